@@ -1,0 +1,20 @@
+// Synchronous HTTP(S) GET through libcurl. Redirects are followed; the server's certificate
+// and host name are verified. A connection must be made within 5 s and the whole transfer
+// must end within 15 s, so no request can hold the display for long.
+#pragma once
+
+#include <string>
+
+#include "ofFileUtils.h"
+
+struct ofHttpResponse {
+    int status = -1;    // the HTTP status code, or -1 when the transfer failed
+    ofBuffer data;      // the body
+    std::string error;  // why the transfer failed; empty otherwise
+};
+
+ofHttpResponse ofLoadURL(const std::string& url);
+
+// A CA bundle file to verify servers against (libcurl ignores SSL_CERT_FILE and
+// CURL_CA_BUNDLE); empty: the system's bundle.
+void ofSetHttpCaFile(const std::string& path);

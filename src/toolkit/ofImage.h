@@ -1,0 +1,54 @@
+// Images: decoded with FreeImage into 8-bit RGBA pixels, rows top down; the OpenGL renderer
+// makes the texture on first draw. Copies share the pixels.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ofColor.h"
+
+struct ofImageData {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;     // width × height × 4 bytes
+    mutable unsigned texture = 0;  // set by the OpenGL renderer
+    ~ofImageData();
+};
+
+// Pixels read back from a frame (RGB) or made by a test.
+class ofPixels {
+public:
+    ofPixels() = default;
+    ofPixels(int width, int height, int channels);
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    int getNumChannels() const { return channels; }
+    ofColor getColor(int x, int y) const;  // (0, 0) is the top-left pixel
+    uint8_t* getData() { return bytes.data(); }
+    const uint8_t* getData() const { return bytes.data(); }
+
+private:
+    int width = 0, height = 0, channels = 0;
+    std::vector<uint8_t> bytes;  // rows top down
+};
+
+// Writes PNG (or any format FreeImage knows from the file ending); false with a logged error.
+bool ofSaveImage(const ofPixels& pixels, const std::string& path);
+
+class ofImage {
+public:
+    // path: absolute, or relative to the data folder. Failure logs an error and leaves the
+    // image unallocated.
+    bool load(const std::string& path);
+    bool isAllocated() const;
+    void clear();
+    float getWidth() const;
+    float getHeight() const;
+
+    // Draws scaled into (x, y, w, h), tinted by the current colour.
+    void draw(float x, float y, float w, float h) const;
+
+private:
+    std::shared_ptr<const ofImageData> data;
+};
