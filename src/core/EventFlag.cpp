@@ -1,0 +1,3 @@
+#include "EventFlag.h"
+
+bool eventFlag = false;
