@@ -1,0 +1,13 @@
+// Toolkit-internal knobs of the HTTP client, for tests that meet a silent server and must not
+// wait the full public timeouts. The application never calls these.
+#pragma once
+
+namespace ofHttpInternal {
+
+// Connect and whole-transfer timeouts, in milliseconds, for every later ofLoadURL call.
+// Values of 0 or less are ignored (curl would read 0 as "no timeout").
+void setTimeouts(long connectMillis, long totalMillis);
+// Back to the public defaults: 5000 ms to connect, 15000 ms for the whole transfer.
+void restoreDefaultTimeouts();
+
+}  // namespace ofHttpInternal
