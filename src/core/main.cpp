@@ -1,5 +1,6 @@
 // Program entry: the window, then the application object, then the main loop. Command-line
-// arguments are not read.
+// arguments are not read. The exit status is 0 after a normal end and 1 when no window could
+// be opened, so that a display that never appeared does not pass for a clean run.
 #include <memory>
 
 #include "ofApp.h"
@@ -15,6 +16,5 @@ int main() {
     // After the window: members read the window size when they are constructed.
     auto app = std::make_shared<ofApp>();
     ofRunApp(window, app);
-    ofRunMainLoop();
-    return 0;
+    return ofRunMainLoop();
 }
