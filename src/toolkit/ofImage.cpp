@@ -1,18 +1,212 @@
-// Placeholder until the FreeImage loader lands.
+// Images through FreeImage. FreeImage keeps rows bottom up and, on little-endian machines,
+// bytes in BGRA order; everything here turns that into (or back from) RGBA rows top down.
 #include "ofImage.h"
 
+#include <FreeImage.h>
+
+#include <mutex>
+
+#include "ofFileUtils.h"
+#include "ofGraphics.h"
 #include "ofGraphicsState.h"
+#include "ofLog.h"
+
+namespace {
+
+constexpr const char* kModule = "ofImage";
+
+// FreeImage reports the reasons of its failures (a corrupt JPEG, a truncated PNG) through this
+// hook; they belong in our log beside our own line.
+void logFreeImageMessage(FREE_IMAGE_FORMAT format, const char* message) {
+    const char* formatName = format == FIF_UNKNOWN ? nullptr : FreeImage_GetFormatFromFIF(format);
+    ofLogError(kModule) << "FreeImage" << (formatName ? std::string(" (") + formatName + ")" : "") << ": "
+                        << (message ? message : "");
+}
+
+void initialiseFreeImage() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        FreeImage_Initialise(FALSE);
+        FreeImage_SetOutputMessage(logFreeImageMessage);
+    });
+}
+
+// Owns one FIBITMAP.
+struct Bitmap {
+    FIBITMAP* dib = nullptr;
+    explicit Bitmap(FIBITMAP* d) : dib(d) {}
+    ~Bitmap() {
+        if (dib) FreeImage_Unload(dib);
+    }
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+};
+
+// The format from the file's first bytes, else from its name.
+FREE_IMAGE_FORMAT formatOf(const std::string& path) {
+    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
+    if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
+    return format;
+}
+
+bool isBitmapOf(FIBITMAP* dib, unsigned bitsPerPixel) {
+    return FreeImage_GetImageType(dib) == FIT_BITMAP && FreeImage_GetBPP(dib) == bitsPerPixel &&
+           FreeImage_GetColorType(dib) != FIC_PALETTE;
+}
+
+// 24-bit and 32-bit pixels are copied as they come; palettes, greys, 16-bit channels and
+// floats are first turned into 32 bits (through 8-bit channels where FreeImage needs that).
+FIBITMAP* toThirtyTwoBits(FIBITMAP* dib) {
+    FIBITMAP* converted = FreeImage_ConvertTo32Bits(dib);
+    if (converted) return converted;
+    Bitmap standard(FreeImage_ConvertToStandardType(dib, TRUE));
+    return standard.dib ? FreeImage_ConvertTo32Bits(standard.dib) : nullptr;
+}
+
+void copyRow24(const BYTE* src, uint8_t* dst, int width) {
+    for (int x = 0; x < width; ++x, src += 3, dst += 4) {
+        dst[0] = src[FI_RGBA_RED];
+        dst[1] = src[FI_RGBA_GREEN];
+        dst[2] = src[FI_RGBA_BLUE];
+        dst[3] = 255;
+    }
+}
+
+void copyRow32(const BYTE* src, uint8_t* dst, int width) {
+    for (int x = 0; x < width; ++x, src += 4, dst += 4) {
+        dst[0] = src[FI_RGBA_RED];
+        dst[1] = src[FI_RGBA_GREEN];
+        dst[2] = src[FI_RGBA_BLUE];
+        dst[3] = src[FI_RGBA_ALPHA];
+    }
+}
+
+std::shared_ptr<ofImageData> rgbaFrom(FIBITMAP* dib) {
+    auto data = std::make_shared<ofImageData>();
+    data->width = static_cast<int>(FreeImage_GetWidth(dib));
+    data->height = static_cast<int>(FreeImage_GetHeight(dib));
+    data->rgba.resize(static_cast<size_t>(data->width) * static_cast<size_t>(data->height) * 4);
+    bool packed = FreeImage_GetBPP(dib) == 24;
+    for (int y = 0; y < data->height; ++y) {
+        const BYTE* src = FreeImage_GetScanLine(dib, data->height - 1 - y);
+        uint8_t* dst = data->rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(data->width) * 4;
+        packed ? copyRow24(src, dst, data->width) : copyRow32(src, dst, data->width);
+    }
+    return data;
+}
+
+// A FreeImage bitmap of the pixels (3 or 4 channels), rows bottom up as FreeImage keeps them.
+FIBITMAP* bitmapFrom(const ofPixels& pixels) {
+    int channels = pixels.getNumChannels(), width = pixels.getWidth(), height = pixels.getHeight();
+    FIBITMAP* dib = FreeImage_Allocate(width, height, channels * 8, FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
+                                       FI_RGBA_BLUE_MASK);
+    if (!dib) return nullptr;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = pixels.getData() + static_cast<size_t>(y) * static_cast<size_t>(width) * channels;
+        BYTE* dst = FreeImage_GetScanLine(dib, height - 1 - y);
+        for (int x = 0; x < width; ++x, src += channels, dst += channels) {
+            dst[FI_RGBA_RED] = src[0];
+            dst[FI_RGBA_GREEN] = src[1];
+            dst[FI_RGBA_BLUE] = src[2];
+            if (channels == 4) dst[FI_RGBA_ALPHA] = src[3];
+        }
+    }
+    return dib;
+}
+
+}  // namespace
 
 ofImageData::~ofImageData() = default;
-ofPixels::ofPixels(int w, int h, int c) : width(w), height(h), channels(c), bytes(static_cast<size_t>(w * h * c)) {}
-ofColor ofPixels::getColor(int x, int y) const {
-    const uint8_t* p = &bytes[(static_cast<size_t>(y) * width + x) * channels];
-    return channels >= 4 ? ofColor(p[0], p[1], p[2], p[3]) : ofColor(p[0], p[1], p[2]);
+
+ofPixels::ofPixels(int w, int h, int c) {
+    if (w <= 0 || h <= 0 || c <= 0) return;  // stays empty
+    width = w;
+    height = h;
+    channels = c;
+    bytes.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * static_cast<size_t>(c), 0);
 }
-bool ofSaveImage(const ofPixels&, const std::string&) { return false; }
-bool ofImage::load(const std::string&) { return false; }
+
+ofColor ofPixels::getColor(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return ofColor(0, 0, 0, 0);
+    const uint8_t* p = &bytes[(static_cast<size_t>(y) * width + x) * channels];
+    if (channels >= 4) return ofColor(p[0], p[1], p[2], p[3]);
+    if (channels == 3) return ofColor(p[0], p[1], p[2]);
+    return ofColor(p[0]);
+}
+
+bool ofSaveImage(const ofPixels& pixels, const std::string& path) {
+    std::string resolved = ofToDataPath(path);
+    int channels = pixels.getNumChannels();
+    if (pixels.getWidth() <= 0 || pixels.getHeight() <= 0 || (channels != 3 && channels != 4)) {
+        ofLogError(kModule) << "ofSaveImage(): cannot save \"" << resolved << "\": pixels are "
+                            << pixels.getWidth() << "x" << pixels.getHeight() << " with " << channels
+                            << " channels, RGB or RGBA needed";
+        return false;
+    }
+    initialiseFreeImage();
+    FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(resolved.c_str());
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsWriting(format)) {
+        ofLogError(kModule) << "ofSaveImage(): cannot save \"" << resolved << "\": no image format has that ending";
+        return false;
+    }
+    Bitmap bitmap(bitmapFrom(pixels));
+    // Formats without alpha take the colours alone (JPEG's 32 bits would be read as CMYK).
+    if (bitmap.dib && channels == 4 && (format == FIF_JPEG || !FreeImage_FIFSupportsExportBPP(format, 32))) {
+        Bitmap rgb(FreeImage_ConvertTo24Bits(bitmap.dib));
+        std::swap(bitmap.dib, rgb.dib);
+    }
+    if (!bitmap.dib || !FreeImage_Save(format, bitmap.dib, resolved.c_str(), 0)) {
+        ofLogError(kModule) << "ofSaveImage(): could not write \"" << resolved << "\"";
+        return false;
+    }
+    return true;
+}
+
+bool ofImage::load(const std::string& path) {
+    data.reset();
+    std::string resolved = ofToDataPath(path);
+    if (!ofFile(resolved).isFile()) {
+        ofLogError(kModule) << "load(): couldn't find image \"" << resolved << "\"";
+        return false;
+    }
+    initialiseFreeImage();
+    FREE_IMAGE_FORMAT format = formatOf(resolved);
+    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
+        ofLogError(kModule) << "load(): \"" << resolved << "\" is not an image format that can be read";
+        return false;
+    }
+    Bitmap loaded(FreeImage_Load(format, resolved.c_str(), 0));
+    if (loaded.dib && !isBitmapOf(loaded.dib, 24) && !isBitmapOf(loaded.dib, 32)) {
+        Bitmap converted(toThirtyTwoBits(loaded.dib));
+        std::swap(loaded.dib, converted.dib);
+    }
+    if (!loaded.dib || FreeImage_GetWidth(loaded.dib) == 0 || FreeImage_GetHeight(loaded.dib) == 0) {
+        ofLogError(kModule) << "load(): could not decode \"" << resolved << "\"";
+        return false;
+    }
+    data = rgbaFrom(loaded.dib);
+    return true;
+}
+
 bool ofImage::isAllocated() const { return data != nullptr; }
+
 void ofImage::clear() { data.reset(); }
+
 float ofImage::getWidth() const { return data ? static_cast<float>(data->width) : 0; }
+
 float ofImage::getHeight() const { return data ? static_cast<float>(data->height) : 0; }
-void ofImage::draw(float, float, float, float) const {}
+
+void ofImage::draw(float x, float y, float w, float h) const {
+    if (!data) return;
+    ofPrimitive p;
+    p.kind = ofPrimitiveKind::Image;
+    p.matrix = ofGetCurrentMatrix();
+    p.color = ofGetStyle().color;
+    auto corner = [&](float cx, float cy) {
+        glm::vec4 q = p.matrix * glm::vec4(cx, cy, 0.0f, 1.0f);
+        return glm::vec2(q.x, q.y);
+    };
+    p.points = {corner(x, y), corner(x + w, y), corner(x + w, y + h), corner(x, y + h)};
+    p.image = data;
+    ofSubmitPrimitive(std::move(p));
+}

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+#include "ScratchData.h"
+#include "ofMain.h"
+#include "ofRecordingRenderer.h"
+
+namespace {
+
+// Collects what is logged to standard error while it lives.
+class ErrorCapture {
+public:
+    ErrorCapture() : previous(std::cerr.rdbuf(captured.rdbuf())) {}
+    ~ErrorCapture() { std::cerr.rdbuf(previous); }
+    std::string text() const { return captured.str(); }
+
+private:
+    std::ostringstream captured;
+    std::streambuf* previous;
+};
+
+// A 2 × 2 plain-text RGB image: red, green on the top row; blue, white below. Written by hand,
+// so it checks the loader's row order without relying on our own writer.
+constexpr const char* kPortablePixmap = "P3\n2 2\n255\n255 0 0  0 255 0\n0 0 255  255 255 255\n";
+// A 3 × 1 grey image: black, mid grey, white.
+constexpr const char* kPortableGreymap = "P2\n3 1\n255\n0 128 255\n";
+
+class ImageTest : public ::testing::Test {
+protected:
+    void SetUp() override { recorder = ofSetupHeadless(1920, 1080); }
+
+    // The pixels an image draws with, from the primitive its draw submits.
+    std::shared_ptr<const ofImageData> pixelsOf(const ofImage& image) {
+        recorder->clear();
+        image.draw(0, 0, 1, 1);
+        auto images = recorder->ofKind(ofPrimitiveKind::Image);
+        return images.empty() ? nullptr : images[0]->image;
+    }
+
+    ScratchData data;
+    std::shared_ptr<ofRecordingRenderer> recorder;
+};
+
+ofColor pixelAt(const ofImageData& image, int x, int y) {
+    const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
+    return ofColor(p[0], p[1], p[2], p[3]);
+}
+
+void expectNear(const ofColor& got, const ofColor& want, int tolerance) {
+    EXPECT_LE(std::abs(got.r - want.r), tolerance) << "red " << int(got.r);
+    EXPECT_LE(std::abs(got.g - want.g), tolerance) << "green " << int(got.g);
+    EXPECT_LE(std::abs(got.b - want.b), tolerance) << "blue " << int(got.b);
+    EXPECT_EQ(got.a, want.a);
+}
+
+TEST_F(ImageTest, LoadsAHandWrittenImageTopRowFirst) {
+    data.write("tiny.ppm", kPortablePixmap);
+    ofImage image;
+    ASSERT_TRUE(image.load("tiny.ppm"));
+    EXPECT_TRUE(image.isAllocated());
+    EXPECT_EQ(image.getWidth(), 2);
+    EXPECT_EQ(image.getHeight(), 2);
+    auto pixels = pixelsOf(image);
+    ASSERT_NE(pixels, nullptr);
+    ASSERT_EQ(pixels->rgba.size(), 16u);
+    EXPECT_EQ(pixelAt(*pixels, 0, 0), ofColor(255, 0, 0));
+    EXPECT_EQ(pixelAt(*pixels, 1, 0), ofColor(0, 255, 0));
+    EXPECT_EQ(pixelAt(*pixels, 0, 1), ofColor(0, 0, 255));
+    EXPECT_EQ(pixelAt(*pixels, 1, 1), ofColor(255, 255, 255));
+}
+
+TEST_F(ImageTest, GreyImagesBecomeOpaqueRgba) {
+    data.write("grey.pgm", kPortableGreymap);
+    ofImage image;
+    ASSERT_TRUE(image.load(data.path("grey.pgm")));  // absolute paths load too
+    auto pixels = pixelsOf(image);
+    ASSERT_NE(pixels, nullptr);
+    EXPECT_EQ(pixelAt(*pixels, 0, 0), ofColor(0, 0, 0));
+    EXPECT_EQ(pixelAt(*pixels, 1, 0), ofColor(128, 128, 128));
+    EXPECT_EQ(pixelAt(*pixels, 2, 0), ofColor(255, 255, 255));
+}
+
+TEST_F(ImageTest, PngKeepsEveryPixelAndItsAlpha) {
+    ofPixels written(3, 2, 4);
+    const ofColor colours[6] = {{255, 0, 0, 255},    {0, 255, 0, 128}, {0, 0, 255, 0},
+                                {10, 20, 30, 40}, {200, 100, 50, 255}, {1, 2, 3, 4}};
+    for (int i = 0; i < 6; ++i) {
+        uint8_t* p = written.getData() + i * 4;
+        p[0] = colours[i].r;
+        p[1] = colours[i].g;
+        p[2] = colours[i].b;
+        p[3] = colours[i].a;
+    }
+    ASSERT_TRUE(ofSaveImage(written, "written.png"));
+    ofImage image;
+    ASSERT_TRUE(image.load("written.png"));
+    EXPECT_EQ(image.getWidth(), 3);
+    EXPECT_EQ(image.getHeight(), 2);
+    auto pixels = pixelsOf(image);
+    ASSERT_NE(pixels, nullptr);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(pixelAt(*pixels, i % 3, i / 3), colours[i]) << "pixel " << i;
+}
+
+// A map tile is a JPEG: lossy, so the colours are compared with a tolerance, but the upper half
+// must stay red and the lower half blue.
+TEST_F(ImageTest, JpegLoadsWithItsRowsTopDown) {
+    ofPixels written(16, 16, 3);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            uint8_t* p = written.getData() + (y * 16 + x) * 3;
+            p[0] = y < 8 ? 255 : 0;
+            p[2] = y < 8 ? 0 : 255;
+        }
+    ASSERT_TRUE(ofSaveImage(written, "mapTiles/tile.jpg"));
+    ofImage image;
+    ASSERT_TRUE(image.load("mapTiles/tile.jpg"));
+    EXPECT_EQ(image.getWidth(), 16);
+    EXPECT_EQ(image.getHeight(), 16);
+    auto pixels = pixelsOf(image);
+    ASSERT_NE(pixels, nullptr);
+    expectNear(pixelAt(*pixels, 3, 2), ofColor(255, 0, 0), 24);
+    expectNear(pixelAt(*pixels, 12, 13), ofColor(0, 0, 255), 24);
+}
+
+TEST_F(ImageTest, FormatIsTakenFromTheContentsNotTheName) {
+    data.write("misnamed.jpg", kPortablePixmap);
+    ofImage image;
+    ASSERT_TRUE(image.load("misnamed.jpg"));
+    EXPECT_EQ(image.getWidth(), 2);
+}
+
+struct FailedImage {
+    const char* name;
+    const char* path;
+    bool written;
+    std::string contents;
+    const char* logged;
+};
+
+TEST_F(ImageTest, FailedLoadLogsThePathAndLeavesTheImageUnallocated) {
+    ofPixels pixels(8, 8, 3);
+    ASSERT_TRUE(ofSaveImage(pixels, "good.png"));
+    std::string png = data.read("good.png");
+    const FailedImage cases[] = {
+        {"missing file", "absent.png", false, "", "couldn't find image"},
+        {"a folder", "mapTiles", false, "", "couldn't find image"},
+        {"text file", "notes.txt", true, "no pixels here", "not an image"},
+        {"text named as a picture", "fake.png", true, "no pixels here", "could not decode"},
+        {"empty file", "empty.jpg", true, "", "could not decode"},
+        {"truncated png", "cut.png", true, png.substr(0, png.size() / 2), "could not decode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.written) data.write(c.path, c.contents);
+        ofImage image;
+        ASSERT_TRUE(image.load("good.png"));  // a failed load also drops what was loaded before
+        ErrorCapture errors;
+        EXPECT_FALSE(image.load(c.path));
+        EXPECT_FALSE(image.isAllocated());
+        EXPECT_EQ(image.getWidth(), 0);
+        EXPECT_EQ(image.getHeight(), 0);
+        std::string log = errors.text();
+        EXPECT_NE(log.find("[ error ] ofImage: load(): "), std::string::npos) << log;
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_NE(log.find(data.path(c.path)), std::string::npos) << log;
+        EXPECT_EQ(pixelsOf(image), nullptr) << "an unallocated image draws nothing";
+    }
+}
+
+TEST_F(ImageTest, DrawSubmitsTheTintedCornersUnderTheCurrentTransform) {
+    data.write("tiny.ppm", kPortablePixmap);
+    ofImage image;
+    ASSERT_TRUE(image.load("tiny.ppm"));
+    ofImage copy = image;
+    ofSetColor(255, 0, 0, 128);
+    ofPushMatrix();
+    ofTranslate(10, 20);
+    ofScale(2, 2);
+    copy.draw(1, 2, 30, 40);
+    ofPopMatrix();
+    auto images = recorder->ofKind(ofPrimitiveKind::Image);
+    ASSERT_EQ(images.size(), 1u);
+    const ofPrimitive& p = *images[0];
+    EXPECT_EQ(p.color, ofColor(255, 0, 0, 128));
+    ASSERT_EQ(p.points.size(), 4u);
+    EXPECT_EQ(p.points[0], glm::vec2(12, 24));   // top left
+    EXPECT_EQ(p.points[1], glm::vec2(72, 24));   // top right
+    EXPECT_EQ(p.points[2], glm::vec2(72, 104));  // bottom right
+    EXPECT_EQ(p.points[3], glm::vec2(12, 104));  // bottom left
+    EXPECT_EQ(p.image, pixelsOf(image)) << "copies share the pixels";
+    EXPECT_EQ(p.layer, -1);
+}
+
+TEST_F(ImageTest, ClearedImageDrawsNothing) {
+    data.write("tiny.ppm", kPortablePixmap);
+    ofImage image;
+    ASSERT_TRUE(image.load("tiny.ppm"));
+    image.clear();
+    EXPECT_FALSE(image.isAllocated());
+    image.draw(0, 0, 10, 10);
+    EXPECT_TRUE(recorder->ofKind(ofPrimitiveKind::Image).empty());
+}
+
+struct FailedSave {
+    const char* name;
+    ofPixels pixels;
+    const char* path;
+};
+
+TEST_F(ImageTest, SaveRefusesWhatItCannotWriteWithALoggedError) {
+    const FailedSave cases[] = {
+        {"no pixels", ofPixels(), "none.png"},
+        {"one channel", ofPixels(2, 2, 1), "grey.png"},
+        {"unknown ending", ofPixels(2, 2, 3), "picture.unknown"},
+        {"missing folder", ofPixels(2, 2, 3), "no/such/folder/picture.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ErrorCapture errors;
+        EXPECT_FALSE(ofSaveImage(c.pixels, c.path));
+        EXPECT_NE(errors.text().find("[ error ] ofImage: ofSaveImage(): "), std::string::npos) << errors.text();
+    }
+}
+
+TEST_F(ImageTest, RgbaPixelsSaveAsJpegWithoutTheirAlpha) {
+    ofPixels pixels(4, 4, 4);
+    for (int i = 0; i < 16; ++i) {
+        pixels.getData()[i * 4 + 1] = 255;  // green
+        pixels.getData()[i * 4 + 3] = 100;
+    }
+    ASSERT_TRUE(ofSaveImage(pixels, "green.jpg"));
+    ofImage image;
+    ASSERT_TRUE(image.load("green.jpg"));
+    expectNear(pixelAt(*pixelsOf(image), 1, 1), ofColor(0, 255, 0), 24);
+}
+
+TEST(PixelsTest, ReadsColoursAndAnswersOutsideWithTransparentBlack) {
+    ofPixels pixels(2, 1, 3);
+    pixels.getData()[3] = 7;
+    pixels.getData()[4] = 8;
+    pixels.getData()[5] = 9;
+    EXPECT_EQ(pixels.getColor(1, 0), ofColor(7, 8, 9));
+    EXPECT_EQ(pixels.getColor(0, 0), ofColor(0, 0, 0));
+    for (auto [x, y] : {std::pair{-1, 0}, {2, 0}, {0, 1}, {0, -1}}) EXPECT_EQ(pixels.getColor(x, y), ofColor(0, 0, 0, 0));
+
+    ofPixels negative(-3, 4, 3);
+    EXPECT_EQ(negative.getWidth(), 0);
+    EXPECT_EQ(negative.getColor(0, 0), ofColor(0, 0, 0, 0));
+}
+
+}  // namespace
