@@ -1,5 +1,6 @@
 #include "ofFileUtils.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -25,7 +26,12 @@ std::string& dataRoot() {
 std::string ofGetDataPathRoot() { return dataRoot(); }
 
 void ofSetDataPathRoot(const std::string& folder) {
-    std::string root = fs::absolute(folder).string();
+    std::error_code ec;
+    std::string root = fs::absolute(folder, ec).string();
+    if (ec) {
+        ofLogError("ofSetDataPathRoot") << "cannot resolve " << folder << ": " << ec.message();
+        return;
+    }
     if (root.empty() || root.back() != '/') root += '/';
     dataRoot() = root;
 }
@@ -39,10 +45,18 @@ ofBuffer::ofBuffer(const char* data, size_t size) : bytes(data, size) {}
 ofBuffer::ofBuffer(std::string text) : bytes(std::move(text)) {}
 void ofBuffer::set(const char* data, size_t size) { bytes.assign(data, size); }
 
+// Read through stdio: a file stream's buffer throws when a read fails (a folder opens fine
+// and then fails to read), and nothing here may throw.
 ofBuffer ofBufferFromFile(const std::string& path) {
-    std::ifstream in(ofToDataPath(path), std::ios::binary);
-    if (!in) return {};
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::FILE* file = std::fopen(ofToDataPath(path).c_str(), "rb");
+    if (file == nullptr) return {};
+    std::string bytes;
+    char chunk[65536];
+    size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return {};
     return ofBuffer(std::move(bytes));
 }
 
@@ -115,7 +129,8 @@ bool ofDirectory::createDirectory(const std::string& path, bool recursive) {
         fs::create_directories(resolved, ec);
     else
         fs::create_directory(resolved, ec);
-    if (fs::is_directory(resolved)) return true;
+    std::error_code statusError;
+    if (fs::is_directory(resolved, statusError)) return true;
     ofLogError("ofDirectory") << "unable to create " << resolved << ": " << ec.message();
     return false;
 }

@@ -56,6 +56,9 @@ float corner(int lattice, float d) {
 }  // namespace
 
 float ofNoise(float x) {
+    // From 2^24 up every float is a whole number, where the noise is one half; stopping here
+    // also keeps the lattice index below from overflowing (and NaN or infinity out of it).
+    if (!(std::fabs(x) < 16777216.0f)) return 0.5f;
     float cell = std::floor(x);
     int i0 = static_cast<int>(static_cast<int64_t>(cell) & 255);
     float d0 = x - cell;
