@@ -2,12 +2,36 @@
 
 #include "ofMain.h"
 
-void PfdScene::setup() {}
+PfdScene::PfdScene() {
+    minimapRatio = {0.25f, 0.8f};
+    minimapPosition = {minimapRatio.x * static_cast<float>(ofGetWidth()),
+                       minimapRatio.y * static_cast<float>(ofGetHeight())};
+}
 
-void PfdScene::update(const FlightData&) {}
+void PfdScene::setup() {
+    loadSettings();
+    attitude.setup();
+}
+
+void PfdScene::loadSettings() {
+    settings.load(ofToDataPath("settings.ini"));
+    attitude.loadSettings();
+    minimapRatio = {settings.getFloat("MAP", "CENTER_X"), settings.getFloat("MAP", "CENTER_Y")};
+}
+
+void PfdScene::update(const FlightData& data) {
+    attitude.update(data);
+    minimapPosition = {minimapRatio.x * static_cast<float>(ofGetWidth()),
+                       minimapRatio.y * static_cast<float>(ofGetHeight())};
+}
 
 // Cleared to transparent black: the DATA page may have drawn underneath this frame.
-void PfdScene::draw() { ofClear(0, 0, 0, 0); }
+void PfdScene::draw() {
+    ofClear(0, 0, 0, 0);
+    ofPushMatrix();
+    attitude.draw();
+    ofPopMatrix();
+}
 
 // Page selection by key or tab belongs to the application, not to the page.
 void PfdScene::keyPressed(int) {}

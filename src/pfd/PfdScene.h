@@ -1,11 +1,22 @@
-// PfdScene: the primary flight display, page 0. For now it only clears the window; the
-// instruments and the minimap inset hang on it.
+// PfdScene: the primary flight display, page 0.
+//
+// It owns the page's instruments and fixes the order in which they are set up, updated and
+// drawn; where they overlap, the later one covers the earlier. Apart from clearing the window
+// the page draws nothing itself. Each instrument reads its own section of "settings.ini"; the
+// page reads the centre of its minimap inset from section "MAP".
 #pragma once
 
+#include <glm/vec2.hpp>
+
+#include "AttitudeIndicator.h"
 #include "BaseScene.h"
+#include "IniConfig.h"
 
 class PfdScene : public BaseScene {
 public:
+    // Builds the instruments for the window's current size.
+    PfdScene();
+
     void setup() override;
     void update(const FlightData& data) override;
     void draw() override;
@@ -14,4 +25,14 @@ public:
     void mouseDragged(int x, int y, int button) override;
     void mousePressed(int x, int y, int button) override;
     void mouseReleased(int x, int y, int button) override;
+
+    // Loads the page's settings and has each configurable instrument load its own.
+    void loadSettings();
+
+    AttitudeIndicator attitude;
+
+    glm::vec2 minimapPosition;  // centre of the minimap inset, window pixels, from the ratios
+    glm::vec2 minimapRatio;     // the same as fractions of the window width (x) and height (y)
+
+    IniConfig settings;
 };
