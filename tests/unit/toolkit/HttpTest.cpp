@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "ofHttp.h"
@@ -130,7 +131,11 @@ protected:
         std::string pattern = (fs::temp_directory_path() / "kavel-http-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) return;
         folder = pattern;
-        if (!makeCertificates(folder)) return;
+        if (!makeCertificates(folder)) {
+            std::ifstream log(folder + "/openssl.log");
+            problem << "openssl failed:\n" << log.rdbuf();
+            return;
+        }
         trusted = std::make_unique<HttpsServer>(folder + "/loopback.pem", folder + "/loopback.key");
         misnamed = std::make_unique<HttpsServer>(folder + "/elsewhere.pem", folder + "/elsewhere.key");
     }
@@ -143,7 +148,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(trusted && trusted->getPort() > 0 && misnamed->getPort() > 0)
-            << "test servers did not start; see " << folder << "/openssl.log";
+            << "the test servers did not start. " << problem.str();
         ofSetHttpCaFile(folder + "/ca.pem");
     }
     void TearDown() override {
@@ -152,11 +157,13 @@ protected:
     }
 
     static std::string folder;
+    static std::ostringstream problem;
     static std::unique_ptr<HttpsServer> trusted;   // certificate for 127.0.0.1, signed by the CA
     static std::unique_ptr<HttpsServer> misnamed;  // certificate for another host, same CA
 };
 
 std::string HttpTest::folder;
+std::ostringstream HttpTest::problem;
 std::unique_ptr<HttpsServer> HttpTest::trusted;
 std::unique_ptr<HttpsServer> HttpTest::misnamed;
 
@@ -210,7 +217,7 @@ TEST_F(HttpTest, MissingCaFileFailsTheTransfer) {
 }
 
 TEST_F(HttpTest, SilentServerIsCutOffByTheTimeout) {
-    ofHttpInternal::setTimeouts(1000, 1000);
+    ofHttpInternal::setTimeouts(5000, 1500);  // the connection is made; the answer never comes
     ofHttpResponse response = ofLoadURL(trusted->url("/hang"));
     EXPECT_EQ(response.status, -1);
     EXPECT_NE(response.error.find("timed out"), std::string::npos) << response.error;
