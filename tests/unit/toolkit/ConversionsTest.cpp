@@ -2,16 +2,30 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <ostream>
 
 #include "ofUtils.h"
 
 namespace {
 
+// A text as a test name shows it: quoted, control characters as \xNN.
+std::string quoted(const char* text) {
+    std::string out = "'";
+    for (const char* c = text; *c != '\0'; ++c) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(*c));
+        out += (*c >= 32 && *c < 127) ? std::string(1, *c) : std::string(hex);
+    }
+    return out + "'";
+}
+
 struct FloatText {
     float value;
     const char* text;
 };
+void PrintTo(const FloatText& c, std::ostream* out) { *out << quoted(c.text); }
 
 class FloatToStringTest : public ::testing::TestWithParam<FloatText> {};
 
@@ -40,6 +54,7 @@ struct NumberText {
     int asInt;
     float asFloat;
 };
+void PrintTo(const NumberText& c, std::ostream* out) { *out << quoted(c.text); }
 
 class TextToNumberTest : public ::testing::TestWithParam<NumberText> {};
 
@@ -65,6 +80,7 @@ struct BoolText {
     const char* text;
     bool value;
 };
+void PrintTo(const BoolText& c, std::ostream* out) { *out << quoted(c.text); }
 
 class TextToBoolTest : public ::testing::TestWithParam<BoolText> {};
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,7 @@ struct EntryCase {
     const char* path;  // relative to the scratch data folder
     bool exists, isDirectory, isFile;
 };
+void PrintTo(const EntryCase& c, std::ostream* out) { *out << c.path; }
 
 class FileKindTest : public ::testing::TestWithParam<EntryCase> {};
 
@@ -173,11 +175,17 @@ TEST(DirectoryTest, FileInThePlaceOfAFolderFailsWithALogLine) {
     EXPECT_TRUE(ofFile("mapTiles/3").isFile());
 }
 
-class BufferRoundTripTest : public ::testing::TestWithParam<std::string> {};
+struct BytesCase {
+    const char* name;
+    std::string bytes;
+};
+void PrintTo(const BytesCase& c, std::ostream* out) { *out << c.name; }
+
+class BufferRoundTripTest : public ::testing::TestWithParam<BytesCase> {};
 
 TEST_P(BufferRoundTripTest, BytesComeBackUnchanged) {
     ScratchData scratch;
-    const std::string& bytes = GetParam();
+    const std::string& bytes = GetParam().bytes;
     EXPECT_TRUE(ofBufferToFile("mapTiles/1.jpg", ofBuffer(bytes.data(), bytes.size())));
     ofBuffer read = ofBufferFromFile("mapTiles/1.jpg");
     EXPECT_EQ(read.size(), bytes.size());
@@ -186,8 +194,9 @@ TEST_P(BufferRoundTripTest, BytesComeBackUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BufferRoundTripTest,
-                         ::testing::Values(std::string(), std::string("a\0b\xff\r\n\x1a", 7),
-                                           std::string(100000, '\xd8')));
+                         ::testing::Values(BytesCase{"empty", std::string()},
+                                           BytesCase{"binary", std::string("a\0b\xff\r\n\x1a", 7)},
+                                           BytesCase{"large", std::string(100000, '\xd8')}));
 
 TEST(BufferTest, WritingReplacesTheWholeFile) {
     ScratchData scratch;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -229,6 +230,7 @@ struct RefusedCase {
     const char* path;  // on the trusted server, or a whole URL when it has a scheme
     const char* errorPart;
 };
+void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.path; }
 
 class HttpRefusedTest : public HttpTest, public ::testing::WithParamInterface<RefusedCase> {};
 

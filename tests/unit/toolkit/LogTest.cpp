@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "LogCapture.h"
 #include "ofLog.h"
@@ -14,6 +15,7 @@ struct LogCase {
     const char* line;  // the whole printed text, line end included
     bool toError;      // standard error, or else standard output
 };
+void PrintTo(const LogCase& c, std::ostream* out) { *out << c.name; }
 
 class LogLineTest : public ::testing::TestWithParam<LogCase> {};
 
@@ -42,8 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         LogCase{"Fatal", [] { ofLogFatalError("core") << "stop"; }, "[ fatal ] core: stop\n", true},
         LogCase{"LevelAndMessage", [] { ofLog(OF_LOG_NOTICE, "7"); }, "[notice ] 7\n", false},
         LogCase{"LevelAndMessageError", [] { ofLog(OF_LOG_ERROR, "bad"); }, "[ error ] bad\n", true},
-        LogCase{"EmptyMessage", [] { ofLogNotice(); }, "[notice ] \n", false}),
-    [](const ::testing::TestParamInfo<LogCase>& info) { return std::string(info.param.name); });
+        LogCase{"EmptyMessage", [] { ofLogNotice(); }, "[notice ] \n", false}));
 
 TEST(LogTest, VerboseIsNotPrinted) {
     LogCapture capture;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 
 #include "ofMath.h"
 
@@ -12,6 +13,9 @@ constexpr float kEpsilon = std::numeric_limits<float>::epsilon();
 struct MapCase {
     float v, a, b, c, d, expected;
 };
+void PrintTo(const MapCase& m, std::ostream* out) {
+    *out << m.v << " from " << m.a << " to " << m.b << " onto " << m.c << " to " << m.d;
+}
 
 class MapTest : public ::testing::TestWithParam<MapCase> {};
 
@@ -34,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct ClampCase {
     float v, lo, hi, expected;
 };
+void PrintTo(const ClampCase& c, std::ostream* out) { *out << c.v << " within " << c.lo << " to " << c.hi; }
 
 class ClampTest : public ::testing::TestWithParam<ClampCase> {};
 

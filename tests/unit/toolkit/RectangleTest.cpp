@@ -1,6 +1,8 @@
 // Insideness decides which tab or button a mouse press hits: the border belongs to neither.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "ofRectangle.h"
 
 namespace {
@@ -9,6 +11,7 @@ struct PointCase {
     float x, y;
     bool inside;
 };
+void PrintTo(const PointCase& p, std::ostream* out) { *out << p.x << " " << p.y; }
 
 class RectangleInsideTest : public ::testing::TestWithParam<PointCase> {};
 
