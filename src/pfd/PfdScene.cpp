@@ -11,16 +11,22 @@ PfdScene::PfdScene() {
 void PfdScene::setup() {
     loadSettings();
     attitude.setup();
+    airspeed.setup();
+    altitude.setup();
 }
 
 void PfdScene::loadSettings() {
     settings.load(ofToDataPath("settings.ini"));
     attitude.loadSettings();
+    airspeed.loadSettings();
+    altitude.loadSettings();
     minimapRatio = {settings.getFloat("MAP", "CENTER_X"), settings.getFloat("MAP", "CENTER_Y")};
 }
 
 void PfdScene::update(const FlightData& data) {
     attitude.update(data);
+    airspeed.update(data);
+    altitude.update(data);
     minimapPosition = {minimapRatio.x * static_cast<float>(ofGetWidth()),
                        minimapRatio.y * static_cast<float>(ofGetHeight())};
 }
@@ -30,6 +36,8 @@ void PfdScene::draw() {
     ofClear(0, 0, 0, 0);
     ofPushMatrix();
     attitude.draw();
+    airspeed.draw();
+    altitude.draw();
     ofPopMatrix();
 }
 

@@ -8,6 +8,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "AirspeedIndicator.h"
+#include "AltitudeIndicator.h"
 #include "AttitudeIndicator.h"
 #include "BaseScene.h"
 #include "IniConfig.h"
@@ -30,6 +32,8 @@ public:
     void loadSettings();
 
     AttitudeIndicator attitude;
+    AirspeedIndicator airspeed;
+    AltitudeIndicator altitude;
 
     glm::vec2 minimapPosition;  // centre of the minimap inset, window pixels, from the ratios
     glm::vec2 minimapRatio;     // the same as fractions of the window width (x) and height (y)

@@ -48,7 +48,7 @@ TEST_F(PfdSceneTest, SetupLoadsTheSettingsOfPageAndInstruments) {
     EXPECT_EQ(page->minimapRatio, glm::vec2(0.2f, 0.75f));
     EXPECT_FLOAT_EQ(page->attitude.centerXRatio, 0.4f);
     EXPECT_FLOAT_EQ(page->attitude.radiusRatio, 0.2f);
-    EXPECT_EQ(rec->layers().size(), 2u);  // the attitude indicator's masks
+    EXPECT_EQ(rec->layers().size(), 4u);  // the attitude indicator's two masks and one per tape
     data.roll.value = 12;
     frame();
     EXPECT_FLOAT_EQ(page->attitude.rollAngle, 12);
