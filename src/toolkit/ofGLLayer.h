@@ -1,0 +1,84 @@
+// Toolkit-internal: one layer-and-mask pair of the compositor, as two colour textures with
+// framebuffer objects (no multisampling), made on first use. The layer starts transparent
+// black, the mask white.
+//
+// Drawing into either buffer is kept, not drawn, until the composite: the mask is drawn after
+// the layer, and only the mask tells which part of the layer can show. When this frame cleared
+// both buffers and the mask was cleared to a colour without red, the composite region is the
+// bounding box of what was drawn into the mask; the buffers are then drawn only inside it
+// (scissor), and only that part of the layer is composited. Outside the region the mask is
+// clear, so the screen is the same as for whole buffers. In other sequences (a buffer not
+// cleared this frame) the buffers are drawn whole, first redrawn from what was kept of their
+// last limited drawing where that left them partly stale.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <glm/vec3.hpp>
+#include <optional>
+#include <vector>
+
+#include "ofGLPrimitiveDrawer.h"
+#include "ofGLRect.h"
+#include "ofRenderer.h"
+
+class ofGLLayer {
+public:
+    // Size in layer pixels; at most the largest texture the driver makes.
+    ofGLLayer(int width, int height);
+    ~ofGLLayer();
+    ofGLLayer(const ofGLLayer&) = delete;
+    ofGLLayer& operator=(const ofGLLayer&) = delete;
+
+    // Keeps a primitive drawn into the layer, or into the mask when primitive.intoMask.
+    void record(ofPrimitive&& primitive);
+    bool hasPending() const { return !layer.pending.empty() || !mask.pending.empty(); }
+
+    // Draws what was kept into the buffers and returns the part of the layer (layer pixels)
+    // that the composite must cover; empty when nothing can show. limitToMask false draws and
+    // composites whole buffers (reference mode). Leaves a layer framebuffer bound.
+    ofGLRect render(ofGLPrimitiveDrawer& drawer, bool limitToMask);
+    // Draws what was kept, whole, without compositing (end of frame).
+    void flush(ofGLPrimitiveDrawer& drawer);
+
+    // Draws the region of the layer through its mask onto the bound target, on the composite
+    // primitive's four corners (window pixels), premultiplied blending. Blending is left on
+    // with (ONE, ONE_MINUS_SRC_ALPHA): the caller restores its own.
+    void drawComposite(const ofPrimitive& composite, const ofGLRect& region);
+
+private:
+    struct Deferred {
+        ofPrimitive primitive;
+        std::vector<glm::vec3> meshVertices;  // a mesh may change before the composite: a copy
+        ofPrimitiveMode meshMode = OF_PRIMITIVE_TRIANGLES;
+    };
+    struct ScissorBox {
+        int x, y, w, h;  // buffer pixels, bottom-left origin, as glScissor takes them
+    };
+    struct Buffer {
+        GLuint fbo = 0, texture = 0;
+        ofColor initial;
+        std::vector<Deferred> pending;  // kept since the last drawing
+        std::vector<Deferred> history;  // the last limited drawing, to redraw the buffer whole
+        bool pendingCleared = false;    // pending starts with a clear of the whole buffer
+        bool recordingScissor = false;  // a scissor is open in what was kept
+        ofGLRect valid;                 // where the pixels equal whole-buffer drawing
+        bool limited = false;           // drawn last inside `valid` only
+    };
+
+    bool allocate();
+    bool allocate(Buffer& buffer);
+    ofGLRect whole() const { return {0, 0, static_cast<float>(width), static_cast<float>(height)}; }
+    ofGLRect maskRegion() const;
+    void flushWhole(Buffer& buffer, ofGLPrimitiveDrawer& drawer);
+    void flushLimited(Buffer& buffer, const ofGLRect& region, ofGLPrimitiveDrawer& drawer);
+    void repair(Buffer& buffer, ofGLPrimitiveDrawer& drawer);
+    void replay(Buffer& buffer, const std::vector<Deferred>& list, const ofGLRect& region, ofGLPrimitiveDrawer& drawer);
+    void bind(const Buffer& buffer) const;
+    void applyScissor(const ofGLRect& region, const std::optional<ScissorBox>& user) const;
+    void release(Buffer& buffer);
+
+    int width, height;
+    Buffer layer, mask;
+    bool failed = false;
+};

@@ -1,0 +1,195 @@
+#include "ofGLPrimitiveDrawer.h"
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
+
+#include "ofGlyphAtlas.h"
+#include "ofImage.h"
+#include "ofLog.h"
+
+namespace {
+
+// Beyond a shape's outline, smoothed and wide lines reach at most half their width plus a
+// pixel of coverage; this covers both with room to spare.
+float marginFor(const ofPrimitive& p) { return std::max(p.lineWidth, 1.0f) + 2.0f; }
+
+GLuint makeTexture(GLint format, int width, int height, const void* pixels, bool nearest) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, static_cast<GLenum>(format), GL_UNSIGNED_BYTE, pixels);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texture;
+}
+
+bool fitsTexture(int width, int height) {
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    return width > 0 && height > 0 && width <= maxSize && height <= maxSize;
+}
+
+}  // namespace
+
+ofGLPrimitiveDrawer::MeshVertices ofGLPrimitiveDrawer::meshOf(const ofPrimitive& primitive) {
+    MeshVertices mesh;
+    if (primitive.mesh) {
+        mesh.data = primitive.mesh->getVertices().data();
+        mesh.count = primitive.mesh->getNumVertices();
+        mesh.mode = primitive.mesh->getMode();
+    }
+    return mesh;
+}
+
+ofGLRect ofGLPrimitiveDrawer::bounds(const ofPrimitive& p, const MeshVertices& mesh) {
+    if (p.kind == ofPrimitiveKind::Clear) {
+        float big = std::numeric_limits<float>::max();
+        return {-big, -big, big, big};
+    }
+    ofGLRect box;
+    for (const auto& v : p.points) box.add(v.x, v.y);
+    for (const auto& v : p.triangles) box.add(v.x, v.y);
+    if (p.kind == ofPrimitiveKind::Mesh) {
+        for (size_t i = 0; i < mesh.count; ++i) {
+            glm::vec4 t = p.matrix * glm::vec4(mesh.data[i], 1.0f);
+            box.add(t.x, t.y);
+        }
+    }
+    return box.inflated(marginFor(p));
+}
+
+void ofGLPrimitiveDrawer::draw(const ofPrimitive& p, const MeshVertices& mesh) {
+    if (p.kind == ofPrimitiveKind::Clear) {
+        batch.flush();
+        glClearColor(p.color.r / 255.0f, p.color.g / 255.0f, p.color.b / 255.0f, p.color.a / 255.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    if (p.kind == ofPrimitiveKind::Mesh) {
+        drawMesh(p, mesh);
+        return;
+    }
+    if (!bounds(p, mesh).overlaps(cullBox)) return;
+    switch (p.kind) {
+        case ofPrimitiveKind::Line: drawOutline(p); break;
+        case ofPrimitiveKind::Rectangle:
+        case ofPrimitiveKind::RoundedRectangle:
+        case ofPrimitiveKind::Triangle:
+        case ofPrimitiveKind::Circle:
+        case ofPrimitiveKind::Polygon: p.filled ? drawFilled(p) : drawOutline(p); break;
+        case ofPrimitiveKind::Text:
+        case ofPrimitiveKind::BitmapText: drawText(p); break;
+        case ofPrimitiveKind::Image: drawImage(p); break;
+        default: break;
+    }
+}
+
+void ofGLPrimitiveDrawer::drawFilled(const ofPrimitive& p) {
+    const auto& pts = p.points;
+    batch.useTriangles();
+    auto tri = [&](const glm::vec2& a, const glm::vec2& b, const glm::vec2& c) {
+        batch.add(a.x, a.y, p.color);
+        batch.add(b.x, b.y, p.color);
+        batch.add(c.x, c.y, p.color);
+    };
+    if (p.kind == ofPrimitiveKind::Polygon) {
+        for (size_t i = 0; i + 2 < p.triangles.size(); i += 3) tri(p.triangles[i], p.triangles[i + 1], p.triangles[i + 2]);
+    } else if (p.kind == ofPrimitiveKind::Circle) {
+        for (size_t i = 0; i < pts.size() && pts.size() >= 3; ++i) tri(p.center, pts[i], pts[(i + 1) % pts.size()]);
+    } else {
+        // Rectangles, rounded rectangles and triangles are convex: a fan from the first point.
+        for (size_t i = 1; i + 1 < pts.size(); ++i) tri(pts[0], pts[i], pts[i + 1]);
+    }
+}
+
+void ofGLPrimitiveDrawer::drawOutline(const ofPrimitive& p) {
+    if (p.kind == ofPrimitiveKind::Line) {
+        if (p.points.size() < 2) return;
+        batch.useLines(p.lineWidth);
+        batch.add(p.points[0].x, p.points[0].y, p.color);
+        batch.add(p.points[1].x, p.points[1].y, p.color);
+        return;
+    }
+    bool loop = p.kind != ofPrimitiveKind::Polygon || p.closed;
+    drawStrip(loop ? GL_LINE_LOOP : GL_LINE_STRIP, p.points, p.color, p.lineWidth);
+}
+
+void ofGLPrimitiveDrawer::drawStrip(GLenum mode, const std::vector<glm::vec2>& points, const ofColor& color,
+                                    float lineWidth) {
+    if (points.size() < 2) return;
+    batch.flush();
+    scratch.clear();
+    for (const auto& v : points) scratch.push_back({v.x, v.y, 0, 0, color.r, color.g, color.b, color.a});
+    glLineWidth(lineWidth);
+    ofGLBatch::draw(mode, scratch.data(), scratch.size(), 0);
+}
+
+void ofGLPrimitiveDrawer::drawText(const ofPrimitive& p) {
+    if (!p.atlas || p.points.empty() || p.atlas->alpha.empty()) return;
+    const ofGlyphAtlas& atlas = *p.atlas;
+    if (atlas.texture == 0) {
+        if (!fitsTexture(atlas.atlasWidth, atlas.atlasHeight)) return;
+        atlas.texture = makeTexture(GL_ALPHA, atlas.atlasWidth, atlas.atlasHeight, atlas.alpha.data(), !atlas.antialiased);
+    }
+    batch.useTexturedTriangles(atlas.texture);
+    // Glyph quads are laid out from the baseline start and carried by the linear part of the
+    // primitive's matrix, so rotated and scaled text turns and scales with its transform.
+    const glm::vec2 origin = p.points[0];
+    const glm::vec2 ax(p.matrix[0][0], p.matrix[0][1]), ay(p.matrix[1][0], p.matrix[1][1]);
+    const float iw = 1.0f / static_cast<float>(atlas.atlasWidth), ih = 1.0f / static_cast<float>(atlas.atlasHeight);
+    ofLayoutText(atlas, p.text, 0, 0, [&](const ofRectangle& r, const ofGlyphAtlas::Glyph& g) {
+        auto at = [&](float dx, float dy) { return origin + ax * dx + ay * dy; };
+        glm::vec2 c[4] = {at(r.x, r.y), at(r.x + r.width, r.y), at(r.x + r.width, r.y + r.height), at(r.x, r.y + r.height)};
+        float u0 = static_cast<float>(g.atlasX) * iw, v0 = static_cast<float>(g.atlasY) * ih;
+        float u1 = static_cast<float>(g.atlasX + g.width) * iw, v1 = static_cast<float>(g.atlasY + g.height) * ih;
+        const float u[4] = {u0, u1, u1, u0}, v[4] = {v0, v0, v1, v1};
+        for (int i : {0, 1, 2, 0, 2, 3}) batch.add(c[i].x, c[i].y, u[i], v[i], p.color);
+    });
+}
+
+void ofGLPrimitiveDrawer::drawImage(const ofPrimitive& p) {
+    if (!p.image || p.points.size() < 4 || p.image->rgba.empty()) return;
+    const ofImageData& image = *p.image;
+    if (image.texture == 0) {
+        if (static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4 != image.rgba.size()) return;
+        if (!fitsTexture(image.width, image.height)) {
+            if (!loggedTooLarge)
+                ofLogError("ofGLRenderer") << "an image of " << image.width << " x " << image.height
+                                           << " pixels is larger than the largest texture; it is not drawn";
+            loggedTooLarge = true;
+            return;
+        }
+        image.texture = makeTexture(GL_RGBA, image.width, image.height, image.rgba.data(), false);
+    }
+    batch.useTexturedTriangles(image.texture);
+    const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+    for (int i : {0, 1, 2, 0, 2, 3}) batch.add(p.points[i].x, p.points[i].y, u[i], v[i], p.color);
+}
+
+void ofGLPrimitiveDrawer::drawMesh(const ofPrimitive& p, const MeshVertices& mesh) {
+    if (mesh.count == 0 || !mesh.data) return;
+    batch.flush();
+    GLenum mode = GL_TRIANGLES;
+    switch (mesh.mode) {
+        case OF_PRIMITIVE_TRIANGLES: mode = GL_TRIANGLES; break;
+        case OF_PRIMITIVE_LINES: mode = GL_LINES; break;
+        case OF_PRIMITIVE_LINE_STRIP: mode = GL_LINE_STRIP; break;
+        case OF_PRIMITIVE_LINE_LOOP: mode = GL_LINE_LOOP; break;
+        case OF_PRIMITIVE_POINTS: mode = GL_POINTS; break;
+    }
+    // The mesh's transform is applied by GL: its vertices go up as they are.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(&p.matrix[0][0]);
+    glColor4ub(p.color.r, p.color.g, p.color.b, p.color.a);
+    glLineWidth(p.lineWidth);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(glm::vec3), mesh.data);
+    glDrawArrays(mode, 0, static_cast<GLsizei>(mesh.count));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glLoadIdentity();
+}

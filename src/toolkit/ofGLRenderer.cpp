@@ -1,0 +1,244 @@
+#include "ofGLRenderer.h"
+
+#include <GL/glew.h>
+
+#include <map>
+#include <optional>
+
+#include "ofGLLayer.h"
+#include "ofGLPrimitiveDrawer.h"
+#include "ofGlyphAtlas.h"
+#include "ofLog.h"
+
+namespace {
+
+bool contextIsAlive = false;
+
+void releaseTexture(unsigned texture) {
+    if (!contextIsAlive || texture == 0) return;
+    GLuint t = texture;
+    glDeleteTextures(1, &t);
+}
+
+struct ScissorBox {
+    int x, y, w, h;  // window pixels, bottom-left origin
+};
+
+}  // namespace
+
+struct ofGLRenderer::Impl {
+    int width = 0, height = 0;
+    ofGLPrimitiveDrawer drawer;
+    std::map<int, std::unique_ptr<ofGLLayer>> layers;
+    int nextLayerId = 0;
+    bool alphaBlending = false;
+    bool regionLimiting = true;
+    std::optional<ScissorBox> windowScissor;
+    int drawingInto = -1;  // the layer whose begin came last without its end, -1 the window
+    bool loggedNestedComposite = false;
+    GLuint resolveFbo = 0, resolveColor = 0;
+    int resolveWidth = 0, resolveHeight = 0;
+
+    void applyBlending() const {
+        if (alphaBlending) {
+            glEnable(GL_BLEND);
+            // Source alpha weighs colour; the window's own alpha accumulates coverage instead
+            // of being blended down.
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        } else {
+            glDisable(GL_BLEND);
+        }
+    }
+
+    void applyWindowScissor() const {
+        if (windowScissor) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(windowScissor->x, windowScissor->y, std::max(0, windowScissor->w), std::max(0, windowScissor->h));
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+    }
+
+    // Window pixels, origin top left, y down.
+    void bindWindow() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, width, height);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, width, height, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        applyWindowScissor();
+        drawer.setCullBox({0, 0, static_cast<float>(width), static_cast<float>(height)});
+    }
+
+    ofGLLayer* layer(int id) {
+        auto it = layers.find(id);
+        return it == layers.end() ? nullptr : it->second.get();
+    }
+
+    void composite(const ofPrimitive& p) {
+        if (drawingInto >= 0) {
+            if (!loggedNestedComposite)
+                ofLogError("ofxLayerMask") << "a layer cannot be composited while another layer or mask is drawn; "
+                                              "the composite is skipped";
+            loggedNestedComposite = true;
+            return;
+        }
+        ofGLLayer* target = layer(p.layer);
+        if (!target) return;
+        drawer.flush();
+        ofGLRect region = target->render(drawer, regionLimiting);
+        bindWindow();
+        target->drawComposite(p, region);
+        applyBlending();
+    }
+
+    void drawToWindow(ofPrimitive&& p) {
+        switch (p.kind) {
+            case ofPrimitiveKind::ScissorBegin:
+                if (p.points.size() < 2) return;
+                drawer.flush();
+                windowScissor = ScissorBox{static_cast<int>(p.points[0].x), static_cast<int>(p.points[0].y),
+                                           static_cast<int>(p.points[1].x), static_cast<int>(p.points[1].y)};
+                applyWindowScissor();
+                return;
+            case ofPrimitiveKind::ScissorEnd:
+                drawer.flush();
+                windowScissor.reset();
+                applyWindowScissor();
+                return;
+            default: drawer.draw(p, ofGLPrimitiveDrawer::meshOf(p));
+        }
+    }
+};
+
+ofGLRenderer::ofGLRenderer(int windowWidth, int windowHeight) : impl(std::make_unique<Impl>()) {
+    setContextAlive(true);
+    ofReleaseTextureHook = releaseTexture;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);  // textures tinted by colour
+    impl->applyBlending();
+    impl->width = windowWidth;
+    impl->height = windowHeight;
+    impl->bindWindow();
+}
+
+ofGLRenderer::~ofGLRenderer() {
+    impl->layers.clear();
+    if (contextIsAlive && impl->resolveFbo) {
+        glDeleteFramebuffers(1, &impl->resolveFbo);
+        glDeleteRenderbuffers(1, &impl->resolveColor);
+    }
+}
+
+bool ofGLRenderer::contextAlive() { return contextIsAlive; }
+void ofGLRenderer::setContextAlive(bool alive) { contextIsAlive = alive; }
+
+void ofGLRenderer::beginFrame(int windowWidth, int windowHeight) {
+    impl->width = windowWidth;
+    impl->height = windowHeight;
+    impl->drawingInto = -1;
+    impl->bindWindow();
+}
+
+void ofGLRenderer::endFrame() {
+    impl->drawer.flush();
+    bool flushed = false;
+    for (auto& [id, layer] : impl->layers) {
+        if (!layer->hasPending()) continue;
+        layer->flush(impl->drawer);
+        flushed = true;
+    }
+    if (flushed) impl->bindWindow();
+}
+
+int ofGLRenderer::createLayer(int width, int height) {
+    int id = impl->nextLayerId++;
+    impl->layers[id] = std::make_unique<ofGLLayer>(width, height);
+    return id;
+}
+
+void ofGLRenderer::destroyLayer(int id) { impl->layers.erase(id); }
+
+void ofGLRenderer::submit(ofPrimitive&& p) {
+    switch (p.kind) {
+        case ofPrimitiveKind::LayerBegin:
+        case ofPrimitiveKind::MaskBegin: impl->drawingInto = p.layer; return;
+        case ofPrimitiveKind::LayerEnd:
+        case ofPrimitiveKind::MaskEnd: impl->drawingInto = -1; return;
+        case ofPrimitiveKind::Composite: impl->composite(p); return;
+        case ofPrimitiveKind::MultisampleOn:
+        case ofPrimitiveKind::MultisampleOff:
+            // Drawing state of the context, as it would be for immediate drawing.
+            impl->drawer.flush();
+            if (p.kind == ofPrimitiveKind::MultisampleOn)
+                glEnable(GL_MULTISAMPLE);
+            else
+                glDisable(GL_MULTISAMPLE);
+            return;
+        default: break;
+    }
+    if (p.layer < 0) {
+        impl->drawToWindow(std::move(p));
+        return;
+    }
+    if (ofGLLayer* layer = impl->layer(p.layer)) layer->record(std::move(p));
+}
+
+void ofGLRenderer::setAlphaBlending(bool on) {
+    impl->drawer.flush();
+    impl->alphaBlending = on;
+    impl->applyBlending();
+}
+
+void ofGLRenderer::setLineSmoothing(bool on) {
+    impl->drawer.flush();
+    if (on) {
+        glEnable(GL_LINE_SMOOTH);
+        glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+    } else {
+        glDisable(GL_LINE_SMOOTH);
+    }
+}
+
+void ofGLRenderer::setRegionLimiting(bool on) { impl->regionLimiting = on; }
+
+ofPixels ofGLRenderer::readBackBuffer() {
+    Impl& s = *impl;
+    s.drawer.flush();
+    int w = s.width, h = s.height;
+    if (w <= 0 || h <= 0) return {};
+    if (!s.resolveFbo || s.resolveWidth != w || s.resolveHeight != h) {
+        if (!s.resolveFbo) {
+            glGenFramebuffers(1, &s.resolveFbo);
+            glGenRenderbuffers(1, &s.resolveColor);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, s.resolveColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, s.resolveFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.resolveColor);
+        s.resolveWidth = w;
+        s.resolveHeight = h;
+    }
+    // A multisampled back buffer reads back unsmoothed; resolving it first gives what shows.
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolveFbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.resolveFbo);
+    std::vector<uint8_t> rows(static_cast<size_t>(w) * static_cast<size_t>(h) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    s.bindWindow();
+    ofPixels pixels(w, h, 3);
+    const size_t stride = static_cast<size_t>(w) * 3;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(rows.data() + static_cast<size_t>(h - 1 - y) * stride, stride,
+                    pixels.getData() + static_cast<size_t>(y) * stride);
+    return pixels;
+}

@@ -1,0 +1,47 @@
+// ofGLRenderer: the renderer of the window, drawing through the fixed-function pipeline of an
+// OpenGL 2.1 compatible context. Window primitives are drawn as they come (gathered into few
+// draw calls, and skipped when they lie wholly outside the window); primitives drawn into a
+// layer or its mask are kept and drawn at the layer's composite (ofGLLayer.h), limited to the
+// region that the frame's mask covers.
+//
+// Made by the window once its context is current, with GL entry points loaded; GL objects are
+// released while the context lives and left alone after the window has gone.
+#pragma once
+
+#include <memory>
+
+#include "ofImage.h"
+#include "ofRenderer.h"
+
+class ofGLRenderer : public ofBaseRenderer {
+public:
+    // The window's size in pixels at creation; each frame brings the current size.
+    ofGLRenderer(int windowWidth, int windowHeight);
+    ~ofGLRenderer() override;
+    ofGLRenderer(const ofGLRenderer&) = delete;
+    ofGLRenderer& operator=(const ofGLRenderer&) = delete;
+
+    void beginFrame(int windowWidth, int windowHeight) override;
+    void endFrame() override;
+    int createLayer(int width, int height) override;
+    void destroyLayer(int id) override;
+    void submit(ofPrimitive&& primitive) override;
+    void setAlphaBlending(bool on) override;
+    void setLineSmoothing(bool on) override;
+
+    // The window's back buffer as drawn so far: RGB, rows top down, multisampling resolved.
+    ofPixels readBackBuffer();
+
+    // Reference mode for tests and benchmarks: false draws and composites whole layer buffers
+    // instead of the mask's region. The pixels on screen are the same either way.
+    void setRegionLimiting(bool on);
+
+    // Whether the GL context that the renderer draws into still exists; the window clears it
+    // before it destroys the context.
+    static bool contextAlive();
+    static void setContextAlive(bool alive);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};

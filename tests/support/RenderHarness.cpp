@@ -1,0 +1,234 @@
+#include "RenderHarness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "ofAppRunner.h"
+#include "ofFrameCapture.h"
+#include "ofGLRenderer.h"
+#include "ofGraphics.h"
+#include "ofWindowBackend.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kServerStartMs = 15000;
+
+// Reads the display number that Xvfb writes to the pipe once it accepts connections.
+std::string readDisplayNumber(int fd) {
+    std::string text;
+    auto deadline = kServerStartMs;
+    while (deadline > 0) {
+        pollfd p{fd, POLLIN, 0};
+        int ready = poll(&p, 1, 100);
+        deadline -= 100;
+        if (ready <= 0) continue;
+        char buffer[32];
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.find('\n') != std::string::npos) break;
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+std::string failureFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    fs::path folder = (ec ? fs::current_path(ec) : exe.parent_path()) / "render-failures";
+    return folder.string();
+}
+
+bool writePpm(const ofPixels& frame, const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << "P6\n" << frame.getWidth() << " " << frame.getHeight() << "\n255\n";
+    const uint8_t* data = frame.getData();
+    for (int y = 0; y < frame.getHeight(); ++y)
+        for (int x = 0; x < frame.getWidth(); ++x) {
+            const uint8_t* p = data + (static_cast<size_t>(y) * frame.getWidth() + x) * frame.getNumChannels();
+            out.write(reinterpret_cast<const char*>(p), 3);
+        }
+    return static_cast<bool>(out);
+}
+
+// Saves the frame of a failed test and says where.
+class FailureFrameSaver : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { RenderHarness::get().forgetLastFrame(); }
+    void OnTestEnd(const ::testing::TestInfo& info) override {
+        const ofPixels& frame = RenderHarness::get().lastFrame();
+        if (!info.result()->Failed() || frame.getWidth() == 0) return;
+        std::error_code ec;
+        fs::create_directories(failureFolder(), ec);
+        std::string name = std::string(info.test_suite_name()) + "." + info.name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        std::string written = saveFrame(frame, failureFolder() + "/" + name);
+        if (!written.empty())
+            std::printf("render failure frame: %s\n", written.c_str());
+        else
+            std::printf("render failure frame could not be saved under %s\n", failureFolder().c_str());
+    }
+};
+
+}  // namespace
+
+RenderHarness& RenderHarness::get() {
+    static RenderHarness* harness = [] {
+        auto* h = new RenderHarness();
+        std::atexit([] { RenderHarness::get().shutdown(); });
+        return h;
+    }();
+    return *harness;
+}
+
+RenderHarness::RenderHarness() {
+    if (!startServer()) return;
+    scratch = std::make_unique<ScratchData>();
+    openWindow();
+}
+
+bool RenderHarness::startServer() {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        whyNotReady = "cannot make a pipe for Xvfb";
+        return false;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        whyNotReady = "cannot fork for Xvfb";
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server goes with the test process
+        close(fds[0]);
+        int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) {
+            dup2(quiet, STDOUT_FILENO);
+            dup2(quiet, STDERR_FILENO);
+        }
+        std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string display = readDisplayNumber(fds[0]);
+    close(fds[0]);
+    serverPid = pid;
+    if (display.empty()) {
+        int status = 0;
+        bool ended = waitpid(pid, &status, WNOHANG) == pid;
+        whyNotReady = ended ? "Xvfb ended without giving a display (is it installed?)"
+                            : "Xvfb gave no display within 15 s";
+        shutdown();
+        return false;
+    }
+    setenv("DISPLAY", (":" + display).c_str(), 1);
+    return true;
+}
+
+bool RenderHarness::openWindow() {
+    ofGLESWindowSettings settings;
+    settings.setSize(kWidth, kHeight);
+    settings.windowMode = OF_WINDOW;
+    settings.title = "KAVEL AVIONIC DISPLAY";
+    settings.numSamples = 4;
+    window = ofCreateWindow(settings);
+    renderer = window && window->isOpen() ? dynamic_cast<ofGLRenderer*>(ofGetCurrentRenderer()) : nullptr;
+    if (!renderer) {
+        whyNotReady = "the window did not open (see the log above)";
+        window.reset();
+        return false;
+    }
+    ofSetVerticalSync(false);
+    ofEnableSmoothing();
+    ofEnableAntiAliasing();
+    ofEnableAlphaBlending();
+    ofBackground(0, 0, 0, 255);
+    return true;
+}
+
+ofPixels RenderHarness::drawFrame(const std::function<void()>& draw) {
+    if (!ready()) return {};
+    ofBeginFrame();
+    draw();
+    last = ofReadFramePixels();
+    ofEndFrame();
+    return last;
+}
+
+void RenderHarness::shutdown() {
+    if (renderer) {
+        // The renderer's GL objects go while the context lives, then the window, then X.
+        ofSetCurrentRenderer(nullptr);
+        renderer = nullptr;
+    }
+    if (window) {
+        ofSetWindowBackend(nullptr);
+        window.reset();
+    }
+    scratch.reset();
+    if (serverPid > 0) {
+        kill(serverPid, SIGTERM);
+        int status = 0;
+        waitpid(serverPid, &status, 0);
+        serverPid = -1;
+    }
+}
+
+::testing::AssertionResult pixelNear(const ofPixels& frame, int x, int y, const ofColor& expected, int tolerance) {
+    if (x < 0 || y < 0 || x >= frame.getWidth() || y >= frame.getHeight())
+        return ::testing::AssertionFailure() << "(" << x << ", " << y << ") is outside the " << frame.getWidth()
+                                             << " x " << frame.getHeight() << " frame";
+    ofColor got = frame.getColor(x, y);
+    int dr = std::abs(got.r - expected.r), dg = std::abs(got.g - expected.g), db = std::abs(got.b - expected.b);
+    if (dr <= tolerance && dg <= tolerance && db <= tolerance) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << int(got.r) << ", "
+                                         << int(got.g) << ", " << int(got.b) << "), expected (" << int(expected.r)
+                                         << ", " << int(expected.g) << ", " << int(expected.b) << ") within "
+                                         << tolerance;
+}
+
+size_t countDifferentPixels(const ofPixels& a, const ofPixels& b, int tolerance) {
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+        return static_cast<size_t>(std::max(a.getWidth() * a.getHeight(), b.getWidth() * b.getHeight()));
+    size_t different = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x) {
+            ofColor p = a.getColor(x, y), q = b.getColor(x, y);
+            if (std::abs(p.r - q.r) > tolerance || std::abs(p.g - q.g) > tolerance || std::abs(p.b - q.b) > tolerance)
+                ++different;
+        }
+    return different;
+}
+
+std::string saveFrame(const ofPixels& frame, const std::string& pathWithoutExtension) {
+    if (frame.getWidth() == 0) return {};
+    std::string png = pathWithoutExtension + ".png";
+    if (ofSaveImage(frame, png)) return png;
+    std::string ppm = pathWithoutExtension + ".ppm";
+    return writePpm(frame, ppm) ? ppm : std::string();
+}
+
+int runRenderTests(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FailureFrameSaver);
+    int result = RUN_ALL_TESTS();
+    RenderHarness::get().shutdown();
+    return result;
+}
