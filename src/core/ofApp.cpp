@@ -30,6 +30,16 @@ int pageForStartingTab(int startingTab) {
 // than overflowing for an absurd maximum.
 int zoomInUse(int maxZoom) { return maxZoom < INT_MIN + 5 ? INT_MIN : maxZoom - 5; }
 
+// Every circle and rounded corner is drawn with this many points, so an absurd setting would
+// exhaust memory at the first frame; far beyond any visible smoothness, it is held here.
+constexpr int kMaxCircleResolution = 10000;
+
+int boundedCircleResolution(int resolution) {
+    if (resolution <= kMaxCircleResolution) return resolution;
+    ofLogNotice() << "CIRCLE_RES " << resolution << " is too large; " << kMaxCircleResolution << " is used";
+    return kMaxCircleResolution;
+}
+
 }  // namespace
 
 // ---- set-up -------------------------------------------------------------------------------
@@ -46,7 +56,7 @@ void ofApp::setup() {
 
     tabFont.load(ofToDataPath("fonts/Nord-Regular.ttf"), 16, true, true, false, 0.0f, 0);
     ofBackground(0, 255);
-    ofSetCircleResolution(truncateToInt(circleResolution));
+    ofSetCircleResolution(boundedCircleResolution(truncateToInt(circleResolution)));
     ofSetFrameRate(truncateToInt(frameRate));
 
     simPeriod = 50;

@@ -167,6 +167,7 @@ TEST_F(SettingsFileTest, FrameRateAndCircleResolutionAreTruncated) {
         {"0", "0", 0, 0},
         {"-3.5", "-1", -3, -1},
         {"1e30", "-1e30", INT_MAX, INT_MIN},
+        {"60", "1e30", 60, 10000},  // held, or the first circle would exhaust memory
     };
     for (const Case& c : cases) {
         scratch.write("settings.ini", std::string("[general]\r\nframe_rate = ") + c.frameRate +
@@ -175,6 +176,8 @@ TEST_F(SettingsFileTest, FrameRateAndCircleResolutionAreTruncated) {
         app.setup();
         EXPECT_EQ(ofGetTargetFrameRate(), c.frames) << "FRAME_RATE " << c.frameRate;
         EXPECT_EQ(ofGetCircleResolution(), c.circle) << "CIRCLE_RES " << c.circleRes;
+        app.update();
+        app.draw();
         app.exit();
     }
     ofSetCircleResolution(20);
