@@ -71,6 +71,8 @@ bool makeCertificates(const std::string& folder) {
     std::ofstream(folder + "/ca.cnf") << kOpensslConfig;
     return run(folder, "openssl req -x509 -new -config ca.cnf -extensions ca -days 2" + kNewKey +
                            " -keyout ca.key -out ca.pem") &&
+           run(folder, "openssl req -x509 -new -config ca.cnf -extensions ca -days 2 -subj '/CN=KAVEL stranger CA'" +
+                           kNewKey + " -keyout stranger.key -out stranger.pem") &&
            makeServerCertificate(folder, "127.0.0.1", "loopback", 2) &&
            makeServerCertificate(folder, "other.invalid", "elsewhere", 3);
 }
@@ -196,11 +198,25 @@ TEST_F(HttpTest, RefusedConnectionFailsWithItsReason) {
 }
 
 TEST_F(HttpTest, ServerOutsideTheTrustedAuthoritiesIsRefused) {
-    ofSetHttpCaFile("");  // the system's authorities, which never signed the test CA
+    ofSetHttpCaFile(folder + "/stranger.pem");  // a valid authority that never signed the server
     ofHttpResponse response = ofLoadURL(trusted->url("/ok"));
     EXPECT_EQ(response.status, -1);
     EXPECT_EQ(response.error.rfind("SSL certificate problem", 0), 0u) << response.error;
     EXPECT_EQ(response.data.size(), 0u);
+}
+
+TEST_F(HttpTest, WithoutACaFileTheSystemAuthoritiesDecide) {
+    ofSetHttpCaFile("");  // none of the system's authorities signed the test CA
+    ofHttpResponse response = ofLoadURL(trusted->url("/ok"));
+    EXPECT_EQ(response.status, -1);
+    EXPECT_EQ(response.data.size(), 0u);
+    // Without the system bundle (no ca-certificates package) curl fails on the missing file.
+    std::error_code ec;
+    if (fs::exists("/etc/ssl/certs/ca-certificates.crt", ec)) {
+        EXPECT_EQ(response.error.rfind("SSL certificate problem", 0), 0u) << response.error;
+    } else {
+        EXPECT_NE(response.error, "");
+    }
 }
 
 TEST_F(HttpTest, CertificateForAnotherHostIsRefused) {
