@@ -11,13 +11,16 @@ PfdScene::PfdScene() {
 void PfdScene::setup() {
     loadSettings();
     attitude.setup();
+    compass.setup();
     airspeed.setup();
     altitude.setup();
+    otherReadings.setup();
 }
 
 void PfdScene::loadSettings() {
     settings.load(ofToDataPath("settings.ini"));
     attitude.loadSettings();
+    compass.loadSettings();
     airspeed.loadSettings();
     altitude.loadSettings();
     minimapRatio = {settings.getFloat("MAP", "CENTER_X"), settings.getFloat("MAP", "CENTER_Y")};
@@ -25,8 +28,10 @@ void PfdScene::loadSettings() {
 
 void PfdScene::update(const FlightData& data) {
     attitude.update(data);
+    compass.update(data);
     airspeed.update(data);
     altitude.update(data);
+    otherReadings.update(data);
     minimapPosition = {minimapRatio.x * static_cast<float>(ofGetWidth()),
                        minimapRatio.y * static_cast<float>(ofGetHeight())};
 }
@@ -36,8 +41,10 @@ void PfdScene::draw() {
     ofClear(0, 0, 0, 0);
     ofPushMatrix();
     attitude.draw();
+    compass.draw();
     airspeed.draw();
     altitude.draw();
+    otherReadings.draw();
     ofPopMatrix();
 }
 

@@ -12,7 +12,9 @@
 #include "AltitudeIndicator.h"
 #include "AttitudeIndicator.h"
 #include "BaseScene.h"
+#include "CompassIndicator.h"
 #include "IniConfig.h"
+#include "OtherReadings.h"
 
 class PfdScene : public BaseScene {
 public:
@@ -32,8 +34,10 @@ public:
     void loadSettings();
 
     AttitudeIndicator attitude;
+    CompassIndicator compass;
     AirspeedIndicator airspeed;
     AltitudeIndicator altitude;
+    OtherReadings otherReadings;
 
     glm::vec2 minimapPosition;  // centre of the minimap inset, window pixels, from the ratios
     glm::vec2 minimapRatio;     // the same as fractions of the window width (x) and height (y)
