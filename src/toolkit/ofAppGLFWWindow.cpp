@@ -42,7 +42,8 @@ std::shared_ptr<ofAppBaseWindow> ofCreateWindow(const ofGLESWindowSettings& sett
     auto window = std::make_shared<ofAppGLFWWindow>(settings);
     if (window->isOpen()) {
         ofNotifyWindowSize(window->framebufferWidth(), window->framebufferHeight(), window->screenHeight());
-        ofSetCurrentRenderer(std::make_shared<ofGLRenderer>(window->framebufferWidth(), window->framebufferHeight()));
+        window->setRenderer(std::make_shared<ofGLRenderer>(window->framebufferWidth(), window->framebufferHeight()));
+        ofSetCurrentRenderer(window->renderer());
     }
     ofSetWindowBackend(window);
     return window;
@@ -60,8 +61,9 @@ ofAppGLFWWindow::ofAppGLFWWindow(const ofGLESWindowSettings& settings) {
 }
 
 ofAppGLFWWindow::~ofAppGLFWWindow() {
+    glRenderer.reset();  // its GL objects go now if nothing else holds it
     if (window) {
-        // GL objects go with the context; nothing may touch them afterwards.
+        // The rest go with the context; nothing may touch them afterwards.
         ofGLRenderer::setContextAlive(false);
         glfwDestroyWindow(window);
     }

@@ -11,11 +11,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include "ofAppRunner.h"
 #include "ofWindowBackend.h"
 
 struct GLFWwindow;
+class ofGLRenderer;
 
 class ofAppGLFWWindow : public ofWindowBackend {
 public:
@@ -36,6 +38,10 @@ public:
     int framebufferHeight() const;
     int screenHeight() const;
 
+    // The OpenGL renderer drawing into this window (made by ofCreateWindow).
+    const std::shared_ptr<ofGLRenderer>& renderer() const { return glRenderer; }
+    void setRenderer(std::shared_ptr<ofGLRenderer> renderer) { glRenderer = std::move(renderer); }
+
 private:
     bool open(const ofGLESWindowSettings& settings);
     bool loadGL();
@@ -50,6 +56,7 @@ private:
     static void onFramebufferSize(GLFWwindow* window, int width, int height);
 
     GLFWwindow* window = nullptr;
+    std::shared_ptr<ofGLRenderer> glRenderer;
     bool glfwStarted = false;
     int lastKey = -1;                 // the GLFW key of the last press, for the character that follows
     std::map<int, int> keyCharacter;  // GLFW key -> the character its press gave, for its release

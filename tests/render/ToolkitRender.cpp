@@ -1,29 +1,659 @@
 // The toolkit's drawing in a real window: shapes land where the recording renderer says,
-// rotations turn clockwise, layers show only through their masks.
+// rotations turn clockwise, text and images show where and how they were drawn, and layers
+// show only through their masks, the same whether the compositor limits itself to the mask's
+// region or draws whole buffers.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
+#include <sstream>
+
 #include "RenderHarness.h"
+#include "ofGLRenderer.h"
 #include "ofMain.h"
+#include "ofxLayerMask.h"
 
 namespace {
 
+const ofColor kBlack(0, 0, 0);
+
 class ToolkitRender : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_RENDER_READY(); }
+    void SetUp() override {
+        ASSERT_RENDER_READY();
+        ofSetColor(255);
+        ofFill();
+        ofSetLineWidth(1);
+        ofSetCircleResolution(60);
+        harness.glRenderer().setRegionLimiting(true);
+    }
+    void TearDown() override {
+        if (harness.ready()) harness.glRenderer().setRegionLimiting(true);
+    }
     RenderHarness& harness = RenderHarness::get();
 };
 
-TEST_F(ToolkitRender, FilledRectangleCoversItsPixels) {
+// Pixels brighter than black (any channel above `threshold`) for which `where` holds.
+size_t countLit(const ofPixels& frame, const std::function<bool(int, int)>& where, int threshold = 8) {
+    size_t lit = 0;
+    for (int y = 0; y < frame.getHeight(); ++y)
+        for (int x = 0; x < frame.getWidth(); ++x) {
+            ofColor c = frame.getColor(x, y);
+            if ((c.r > threshold || c.g > threshold || c.b > threshold) && where(x, y)) ++lit;
+        }
+    return lit;
+}
+
+bool outsideBox(int x, int y, float left, float top, float right, float bottom, float margin) {
+    return x < left - margin || x >= right + margin || y < top - margin || y >= bottom + margin;
+}
+
+// One layer of the window's size with its mask, drawn in the order every caller uses.
+struct MaskedLayer {
+    ofxLayerMask compositor;
+    explicit MaskedLayer(int width = 1920, int height = 1080) {
+        compositor.setup(width, height);
+        compositor.newLayer();
+    }
+    void drawLayer(const std::function<void()>& content, bool clear = true) {
+        compositor.beginLayer();
+        if (clear) ofClear(0, 0, 0, 0);
+        content();
+        compositor.endLayer();
+    }
+    void drawMask(const std::function<void()>& shape, const ofColor& clearTo = ofColor(0, 0, 0, 0)) {
+        compositor.beginMask();
+        ofClear(clearTo.r, clearTo.g, clearTo.b, clearTo.a);
+        ofSetColor(255);
+        ofFill();
+        shape();
+        compositor.endMask();
+    }
+    void draw(const std::function<void()>& content, const std::function<void()>& shape, int x = 0, int y = 0) {
+        drawLayer(content);
+        drawMask(shape);
+        compositor.draw(x, y);
+    }
+};
+
+// Captures what the toolkit logs as errors while it lives.
+class ErrorLog {
+public:
+    ErrorLog() : saved(std::cerr.rdbuf(text.rdbuf())) {}
+    ~ErrorLog() { std::cerr.rdbuf(saved); }
+    std::string str() const { return text.str(); }
+    size_t count(const std::string& part) const {
+        size_t n = 0;
+        std::string all = text.str();
+        for (size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + 1)) ++n;
+        return n;
+    }
+
+private:
+    std::ostringstream text;
+    std::streambuf* saved;
+};
+
+// ---- shapes --------------------------------------------------------------------------------
+
+TEST_F(ToolkitRender, PositiveRotationTurnsClockwiseOnScreen) {
+    ofPixels frame = harness.drawFrame([] {
+        ofSetColor(255, 255, 0);
+        ofPushMatrix();
+        ofTranslate(960, 540);
+        ofRotateDeg(90);
+        ofDrawRectangle(0, -5, 200, 10);  // a bar along +x, turned a quarter
+        ofPopMatrix();
+    });
+    EXPECT_TRUE(pixelNear(frame, 960, 700, ofColor(255, 255, 0)));  // now points down (y down)
+    EXPECT_TRUE(pixelNear(frame, 960, 380, kBlack));
+    EXPECT_TRUE(pixelNear(frame, 1120, 540, kBlack));
+    EXPECT_TRUE(pixelNear(frame, 800, 540, kBlack));
+}
+
+struct ShapeCase {
+    const char* name;
+    std::function<void()> draw;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
+class ShapesRender : public ToolkitRender, public ::testing::WithParamInterface<ShapeCase> {};
+
+// Lit: the centroid of a filled shape's outline, or the first point of an outline. Dark: all
+// beyond the bounding box of the recorded points.
+TEST_P(ShapesRender, LandWhereTheRecordingRendererSays) {
+    const ShapeCase& shape = GetParam();
+    auto drawShape = [&] {
+        ofSetColor(0, 255, 0);
+        ofPushMatrix();
+        shape.draw();
+        ofPopMatrix();
+    };
+    std::vector<ofPrimitive> recorded = harness.record(drawShape);
+    ASSERT_EQ(recorded.size(), 1u);
+    const ofPrimitive& p = recorded[0];
+    glm::vec2 centroid(0, 0), lo(1e9f, 1e9f), hi(-1e9f, -1e9f);
+    for (const auto& v : p.points) {
+        centroid += v / static_cast<float>(p.points.size());
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    glm::vec2 probe = p.filled ? centroid : p.points[0];
+    ofPixels frame = harness.drawFrame(drawShape);
+    EXPECT_TRUE(pixelNear(frame, static_cast<int>(probe.x), static_cast<int>(probe.y), ofColor(0, 255, 0), 40));
+    float margin = p.lineWidth + 3;
+    EXPECT_EQ(countLit(frame, [&](int x, int y) { return outsideBox(x, y, lo.x, lo.y, hi.x, hi.y, margin); }), 0u)
+        << "pixels lit outside the recorded bounds of the " << shape.name;
+    EXPECT_GT(countLit(frame, [](int, int) { return true; }), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ShapesRender,
+    ::testing::Values(ShapeCase{"scaled rectangle",
+                                [] {
+                                    ofTranslate(300, 300);
+                                    ofScale(2, 1.5);
+                                    ofDrawRectangle(0, 0, 40, 40);
+                                }},
+                      ShapeCase{"rotated rectangle",
+                                [] {
+                                    ofTranslate(1200, 600);
+                                    ofRotateDeg(30);
+                                    ofDrawRectangle(-100, -40, 200, 80);
+                                }},
+                      ShapeCase{"circle", [] { ofDrawCircle(700, 500, 120); }},
+                      ShapeCase{"triangle", [] { ofDrawTriangle(100, 900, 400, 700, 500, 1000); }},
+                      ShapeCase{"rounded rectangle", [] { ofDrawRectRounded(1500, 100, 300, 150, 30); }},
+                      ShapeCase{"wide line",
+                                [] {
+                                    ofSetLineWidth(5);
+                                    ofDrawLine(200, 150, 900, 400);
+                                }},
+                      ShapeCase{"circle outline",
+                                [] {
+                                    ofNoFill();
+                                    ofSetLineWidth(3);
+                                    ofTranslate(960, 540);
+                                    ofDrawCircle(0, 0, 200);
+                                    ofFill();
+                                }}),
+    [](const ::testing::TestParamInfo<ShapeCase>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (c == ' ') c = '_';
+        return name;
+    });
+
+// The centroid probe above cannot see an outline's hollow; this one looks at it.
+TEST_F(ToolkitRender, OutlineLeavesItsInsideEmpty) {
+    ofPixels frame = harness.drawFrame([] {
+        ofNoFill();
+        ofSetLineWidth(2);
+        ofSetColor(255, 255, 255);
+        ofDrawRectangle(400, 300, 400, 200);
+        ofFill();
+    });
+    EXPECT_TRUE(pixelNear(frame, 600, 400, kBlack));
+    EXPECT_GT(frame.getColor(600, 300).r, 100);
+    EXPECT_GT(frame.getColor(400, 400).r, 100);
+}
+
+TEST_F(ToolkitRender, FilledConcavePolygonLeavesItsNotchEmpty) {
+    ofPixels frame = harness.drawFrame([] {
+        ofSetColor(255, 128, 0);
+        ofBeginShape();
+        ofVertex(600, 300);
+        ofVertex(1000, 300);
+        ofVertex(1000, 700);
+        ofVertex(800, 400);  // the notch reaches up into the middle
+        ofVertex(600, 700);
+        ofEndShape(true);
+    });
+    EXPECT_TRUE(pixelNear(frame, 800, 330, ofColor(255, 128, 0)));  // above the notch
+    EXPECT_TRUE(pixelNear(frame, 615, 650, ofColor(255, 128, 0)));  // left arm
+    EXPECT_TRUE(pixelNear(frame, 985, 650, ofColor(255, 128, 0)));  // right arm
+    EXPECT_TRUE(pixelNear(frame, 800, 600, kBlack));                // inside the notch
+}
+
+TEST_F(ToolkitRender, MeshIsDrawnUnderItsTransform) {
+    ofVboMesh mesh;
+    mesh.setMode(OF_PRIMITIVE_TRIANGLES);
+    for (auto v : {glm::vec3(0, 0, 0), glm::vec3(100, 0, 0), glm::vec3(0, 100, 0)}) mesh.addVertex(v);
+    ofPixels frame = harness.drawFrame([&] {
+        ofSetColor(0, 0, 255);
+        ofPushMatrix();
+        ofTranslate(500, 500);
+        ofRotateDeg(90);  // +x now points down, +y left
+        mesh.draw();
+        ofPopMatrix();
+    });
+    EXPECT_TRUE(pixelNear(frame, 480, 520, ofColor(0, 0, 255)));
+    EXPECT_TRUE(pixelNear(frame, 520, 520, kBlack));
+    EXPECT_TRUE(pixelNear(frame, 480, 480, kBlack));
+}
+
+TEST_F(ToolkitRender, ScissorLimitsDrawingAndClears) {
     ofPixels frame = harness.drawFrame([] {
         ofSetColor(255, 0, 0);
-        ofFill();
-        ofDrawRectangle(100, 200, 50, 40);
+        ofBeginScissor(100, ofGetViewportHeight() - 200 - 100, 300, 100);  // top-left (100, 200), 300 x 100
+        ofDrawRectangle(0, 0, 1920, 1080);
+        ofEndScissor();
     });
-    EXPECT_TRUE(pixelNear(frame, 125, 220, ofColor(255, 0, 0)));
-    EXPECT_TRUE(pixelNear(frame, 100, 200, ofColor(255, 0, 0)));
-    EXPECT_TRUE(pixelNear(frame, 149, 239, ofColor(255, 0, 0)));
-    EXPECT_TRUE(pixelNear(frame, 150, 220, ofColor(0, 0, 0)));
-    EXPECT_TRUE(pixelNear(frame, 125, 240, ofColor(0, 0, 0)));
+    EXPECT_TRUE(pixelNear(frame, 250, 250, ofColor(255, 0, 0)));
+    EXPECT_TRUE(pixelNear(frame, 250, 190, kBlack));
+    EXPECT_TRUE(pixelNear(frame, 410, 250, kBlack));
+    EXPECT_TRUE(pixelNear(frame, 250, 310, kBlack));
+}
+
+// ---- text and images -----------------------------------------------------------------------
+
+TEST_F(ToolkitRender, TextShowsInsideItsMeasuredBox) {
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.load("fonts/Nord-Regular.ttf", 40));
+    const std::string text = "KAVEL 0123";
+    ofRectangle box = font.getStringBoundingBox(text, 300, 400);
+    ofPixels frame = harness.drawFrame([&] {
+        ofSetColor(255);
+        font.drawString(text, 300, 400);
+    });
+    auto inBox = [&](int x, int y) { return !outsideBox(x, y, box.x, box.y, box.x + box.width, box.y + box.height, 0); };
+    EXPECT_EQ(countLit(frame, [&](int x, int y) {
+                  return outsideBox(x, y, box.x, box.y, box.x + box.width, box.y + box.height, 2);
+              }),
+              0u);
+    EXPECT_GT(countLit(frame, inBox, 128), static_cast<size_t>(box.width * box.height / 20));
+}
+
+TEST_F(ToolkitRender, RotatedTextTurnsWithItsTransform) {
+    ofTrueTypeFont font;
+    ASSERT_TRUE(font.load("fonts/Nord-Regular.ttf", 40));
+    const std::string text = "HEADING";
+    ofRectangle box = font.getStringBoundingBox(text, 0, 0);  // relative to the baseline start
+    ofPixels frame = harness.drawFrame([&] {
+        ofPushMatrix();
+        ofTranslate(960, 300);
+        ofRotateDeg(90);  // the text runs down the screen, its top towards +x
+        font.drawString(text, 0, 0);
+        ofPopMatrix();
+    });
+    // Local (u, v) lands at (960 - v, 300 + u).
+    float left = 960 - (box.y + box.height), right = 960 - box.y, top = 300 + box.x, bottom = 300 + box.x + box.width;
+    EXPECT_EQ(countLit(frame, [&](int x, int y) { return outsideBox(x, y, left, top, right, bottom, 2); }), 0u);
+    EXPECT_GT(countLit(frame, [&](int x, int y) { return !outsideBox(x, y, left, top, right, bottom, 0); }, 128),
+              static_cast<size_t>(box.width * box.height / 20));
+}
+
+TEST_F(ToolkitRender, BitmapTextShowsInItsCells) {
+    ofPixels frame = harness.drawFrame([] {
+        ofSetColor(0, 255, 0);
+        ofDrawBitmapString("W", 100, 100);  // one 8-pixel cell, baseline at 100
+    });
+    EXPECT_GT(countLit(frame, [](int x, int y) { return x >= 100 && x < 108 && y >= 86 && y < 104; }), 5u);
+    EXPECT_EQ(countLit(frame, [](int x, int y) { return outsideBox(x, y, 100, 86, 108, 104, 2); }), 0u);
+}
+
+// A 2 x 1 image, white on the left and mid grey on the right, drawn 200 x 100.
+TEST_F(ToolkitRender, ImageIsTintedByTheCurrentColour) {
+    ScratchData& data = harness.data();
+    data.write("tint.ppm", std::string("P6\n2 1\n255\n") + std::string("\xff\xff\xff\x80\x80\x80", 6));
+    ofImage image;
+    ASSERT_TRUE(image.load("tint.ppm"));
+    ofPixels frame = harness.drawFrame([&] {
+        ofSetColor(255, 128, 0);
+        image.draw(400, 400, 200, 100);
+    });
+    EXPECT_TRUE(pixelNear(frame, 420, 450, ofColor(255, 128, 0)));
+    EXPECT_TRUE(pixelNear(frame, 580, 450, ofColor(128, 64, 0), 8));
+    EXPECT_TRUE(pixelNear(frame, 420, 510, kBlack));
+}
+
+// ---- layers and masks ----------------------------------------------------------------------
+
+TEST_F(ToolkitRender, MaskDrawnWhollyOutsideTheBufferHidesTheLayer) {
+    MaskedLayer layer;
+    ofPixels frame = harness.drawFrame([&] {
+        layer.draw([] { ofSetColor(255, 0, 0); ofDrawRectangle(0, 0, 1920, 1080); },
+                   [] { ofDrawCircle(-500, -500, 200); });
+    });
+    EXPECT_EQ(countLit(frame, [](int, int) { return true; }), 0u);
+}
+
+TEST_F(ToolkitRender, LayerShowsOnlyWhereItsMaskWasDrawn) {
+    MaskedLayer layer;
+    ofPixels frame = harness.drawFrame([&] {
+        layer.draw([] { ofSetColor(0, 255, 0); ofDrawRectangle(0, 0, 1920, 1080); },
+                   [] { ofDrawRectangle(700, 400, 300, 200); });
+    });
+    EXPECT_TRUE(pixelNear(frame, 850, 500, ofColor(0, 255, 0)));
+    EXPECT_TRUE(pixelNear(frame, 701, 401, ofColor(0, 255, 0)));
+    EXPECT_EQ(countLit(frame, [](int x, int y) { return outsideBox(x, y, 700, 400, 1000, 600, 1); }), 0u);
+}
+
+struct TransformCase {
+    const char* name;
+    std::function<void()> apply;
+};
+
+void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
+
+class LayerTransformRender : public ToolkitRender, public ::testing::WithParamInterface<TransformCase> {};
+
+TEST_P(LayerTransformRender, ContentOutsideTheMaskNeverShows) {
+    MaskedLayer layer;
+    ofPixels frame = harness.drawFrame([&] {
+        layer.draw(
+            [&] {
+                GetParam().apply();
+                ofSetColor(255, 0, 255);
+                ofDrawRectangle(-3000, -3000, 6000, 6000);
+                ofSetColor(255, 255, 0);
+                ofSetLineWidth(4);
+                for (int i = -20; i <= 20; ++i) ofDrawLine(i * 100, -3000, i * 100, 3000);
+            },
+            [] { ofDrawRectangle(700, 400, 300, 200); });
+    });
+    EXPECT_EQ(countLit(frame, [](int x, int y) { return outsideBox(x, y, 700, 400, 1000, 600, 1); }), 0u);
+    EXPECT_GT(countLit(frame, [](int x, int y) { return !outsideBox(x, y, 700, 400, 1000, 600, -1); }), 50000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transforms, LayerTransformRender,
+                         ::testing::Values(TransformCase{"none", [] {}},
+                                           TransformCase{"translated", [] { ofTranslate(850, 500); }},
+                                           TransformCase{"rotated", [] {
+                                                             ofTranslate(850, 500);
+                                                             ofRotateDeg(33);
+                                                         }},
+                                           TransformCase{"scaled", [] {
+                                                             ofTranslate(200, 100);
+                                                             ofScale(4, 0.5);
+                                                         }}),
+                         [](const ::testing::TestParamInfo<TransformCase>& info) { return std::string(info.param.name); });
+
+// A begin starts in the buffer's own pixels whatever transform is current outside it.
+TEST_F(ToolkitRender, LayerDrawingIgnoresTheTransformOutside) {
+    MaskedLayer layer;
+    ofPixels frame = harness.drawFrame([&] {
+        ofPushMatrix();
+        ofTranslate(400, 0);
+        ofRotateDeg(45);
+        layer.drawLayer([] { ofSetColor(0, 255, 255); ofDrawRectangle(100, 100, 100, 100); });
+        layer.drawMask([] { ofDrawRectangle(0, 0, 1920, 1080); });
+        ofPopMatrix();
+        layer.compositor.draw(0, 0);
+    });
+    EXPECT_TRUE(pixelNear(frame, 150, 150, ofColor(0, 255, 255)));
+    EXPECT_EQ(countLit(frame, [](int x, int y) { return outsideBox(x, y, 100, 100, 200, 200, 1); }), 0u);
+}
+
+// Layer pixel (u, v) composited at (0, 0) under translate (960, 540), rotate 90, scale 2 lands
+// at (960 - 2 v, 540 + 2 u).
+TEST_F(ToolkitRender, CompositeUnderRotationAndScaleShowsTheLayerThroughItsMask) {
+    MaskedLayer layer;
+    ofPixels frame = harness.drawFrame([&] {
+        layer.drawLayer([] {
+            ofSetColor(0, 255, 0);
+            ofDrawRectangle(100, 100, 100, 100);
+            ofSetColor(255, 0, 0);
+            ofDrawRectangle(200, 100, 100, 100);
+        });
+        layer.drawMask([] { ofDrawRectangle(150, 120, 100, 60); });
+        ofPushMatrix();
+        ofTranslate(960, 540);
+        ofRotateDeg(90);
+        ofScale(2, 2);
+        layer.compositor.draw(0, 0);
+        ofPopMatrix();
+    });
+    // Mask box u 150..250, v 120..180 -> x 600..720, y 840..1040; green for u < 200 (y < 940).
+    EXPECT_TRUE(pixelNear(frame, 660, 880, ofColor(0, 255, 0)));
+    EXPECT_TRUE(pixelNear(frame, 660, 1000, ofColor(255, 0, 0)));
+    EXPECT_EQ(countLit(frame, [](int x, int y) { return outsideBox(x, y, 600, 840, 720, 1040, 2); }), 0u);
+}
+
+TEST_F(ToolkitRender, SemiTransparentLayerContentKeepsItsColourAndOpacity) {
+    MaskedLayer layer;
+    auto background = [] {
+        ofSetColor(0, 0, 255);
+        ofDrawRectangle(0, 0, 1920, 1080);
+    };
+    auto content = [] {
+        ofSetColor(255, 0, 0, 128);
+        ofDrawRectangle(500, 300, 400, 300);
+        ofSetColor(255, 255, 255, 64);
+        ofDrawRectangle(700, 400, 400, 300);  // over the red and over nothing
+    };
+    ofPixels direct = harness.drawFrame([&] {
+        background();
+        content();
+    });
+    ofPixels masked = harness.drawFrame([&] {
+        background();
+        layer.draw(content, [] { ofDrawRectangle(0, 0, 1920, 1080); });
+    });
+    for (auto [x, y] : {std::pair{600, 350}, std::pair{800, 500}, std::pair{1000, 650}, std::pair{100, 100}})
+        EXPECT_TRUE(pixelNear(masked, x, y, direct.getColor(x, y), 2)) << "at " << x << ", " << y;
+    EXPECT_TRUE(pixelNear(masked, 600, 350, ofColor(128, 0, 127), 2));
+}
+
+TEST_F(ToolkitRender, MaskClearedToRedShowsTheWholeLayer) {
+    MaskedLayer layer;
+    ofPixels frame = harness.drawFrame([&] {
+        layer.drawLayer([] { ofSetColor(255, 255, 0); ofDrawRectangle(0, 0, 1920, 1080); });
+        layer.drawMask([] {}, ofColor(255, 0, 0, 255));
+        layer.compositor.draw(0, 0);
+    });
+    EXPECT_TRUE(pixelNear(frame, 10, 10, ofColor(255, 255, 0)));
+    EXPECT_TRUE(pixelNear(frame, 1910, 1070, ofColor(255, 255, 0)));
+}
+
+// ---- region limiting against whole buffers --------------------------------------------------
+
+// Several layers as the pages use them: window-sized ones with disc and box masks, one larger
+// layer shown scaled and turned through a disc, with lines, text and translucent shapes.
+struct CompositorScene {
+    MaskedLayer disc, box, map{2000, 2000};
+    void draw(int frame) {
+        ofSetColor(40, 40, 40);
+        ofDrawRectangle(0, 0, 1920, 1080);
+        disc.draw(
+            [&] {
+                ofSetColor(30, 90, 200);
+                ofDrawRectangle(0, 0, 1920, 540 + frame * 7);
+                ofSetColor(255);
+                ofSetLineWidth(3);
+                for (int i = 0; i < 12; ++i) ofDrawLine(760, 300 + i * 30 + frame, 1160, 300 + i * 30 + frame);
+                ofDrawBitmapString("PITCH 10", 900, 420);
+                ofSetColor(255, 0, 0, 100);
+                ofDrawCircle(960, 400, 150);
+            },
+            [] { ofDrawCircle(960, 400, 245); });
+        ofPushMatrix();
+        ofTranslate(100, 50);
+        ofRotateDeg(10);
+        box.draw(
+            [&] {
+                ofSetColor(0, 200, 0);
+                ofNoFill();
+                ofSetLineWidth(2);
+                for (int i = 0; i < 40; ++i) ofDrawRectangle(200, 100 + i * 20 - frame * 3, 500, 10);
+                ofFill();
+            },
+            [] { ofDrawRectangle(150, 100, 648, 540); });
+        ofPopMatrix();
+        ofPushMatrix();
+        ofTranslate(1500, 800);
+        ofRotateDeg(-25.0f + frame);
+        ofScale(0.35, 0.35);
+        map.draw(
+            [&] {
+                for (int i = 0; i < 8; ++i)
+                    for (int j = 0; j < 8; ++j) {
+                        ofSetColor((i * 37 + frame * 5) % 256, (j * 53) % 256, 128);
+                        ofDrawRectangle(i * 256, j * 256, 256, 256);
+                    }
+            },
+            [] { ofDrawCircle(1000, 1000, 480); }, -1000, -1000);
+        ofPopMatrix();
+    }
+};
+
+TEST_F(ToolkitRender, RegionLimitingGivesTheSamePixelsAsWholeBuffers) {
+    CompositorScene limited, whole;
+    std::vector<ofPixels> limitedFrames, wholeFrames;
+    for (int frame = 0; frame < 3; ++frame) {
+        harness.glRenderer().setRegionLimiting(true);
+        limitedFrames.push_back(harness.drawFrame([&] { limited.draw(frame); }));
+        harness.glRenderer().setRegionLimiting(false);
+        wholeFrames.push_back(harness.drawFrame([&] { whole.draw(frame); }));
+    }
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(countDifferentPixels(limitedFrames[frame], wholeFrames[frame], 2), 0u) << "frame " << frame;
+    EXPECT_TRUE(pixelNear(limitedFrames[0], 960, 200, ofColor(30, 90, 200), 4));  // inside the disc
+    EXPECT_TRUE(pixelNear(limitedFrames[0], 960, 100, ofColor(40, 40, 40), 2));   // above it
+}
+
+// Frames that leave one of the buffers undrawn or uncleared: what shows must still be what
+// whole buffers would show.
+struct SequenceCase {
+    const char* name;
+    std::function<void(MaskedLayer&, int frame)> frame;  // frames 0 and 1
+};
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+
+class CompositorSequenceRender : public ToolkitRender, public ::testing::WithParamInterface<SequenceCase> {};
+
+void stripes(const ofColor& color) {
+    ofSetColor(color);
+    for (int i = 0; i < 20; ++i) ofDrawRectangle(i * 100, 0, 50, 1080);
+}
+
+TEST_P(CompositorSequenceRender, ShowsWhatWholeBuffersWould) {
+    MaskedLayer limitedLayer, wholeLayer;
+    ofPixels limited, whole;
+    for (int frame = 0; frame < 2; ++frame) {
+        harness.glRenderer().setRegionLimiting(true);
+        limited = harness.drawFrame([&] { GetParam().frame(limitedLayer, frame); });
+        harness.glRenderer().setRegionLimiting(false);
+        whole = harness.drawFrame([&] { GetParam().frame(wholeLayer, frame); });
+    }
+    EXPECT_EQ(countDifferentPixels(limited, whole, 2), 0u);
+    EXPECT_GT(countLit(whole, [](int, int) { return true; }), 1000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, CompositorSequenceRender,
+    ::testing::Values(
+        SequenceCase{"MaskMovesLayerNotRedrawn",
+                     [](MaskedLayer& l, int frame) {
+                         if (frame == 0) l.drawLayer([] { stripes(ofColor(255, 0, 0)); });
+                         l.drawMask([&] { ofDrawCircle(400 + frame * 800, 500, 200); });
+                         l.compositor.draw(0, 0);
+                     }},
+        SequenceCase{"LayerRedrawnMaskKept",
+                     [](MaskedLayer& l, int frame) {
+                         l.drawLayer([&] { stripes(frame == 0 ? ofColor(255, 0, 0) : ofColor(0, 255, 0)); });
+                         if (frame == 0) l.drawMask([] { ofDrawCircle(600, 500, 200); });
+                         l.compositor.draw(0, 0);
+                     }},
+        SequenceCase{"CompositeOnlyInSecondFrame",
+                     [](MaskedLayer& l, int frame) {
+                         if (frame == 0) {
+                             l.drawLayer([] { stripes(ofColor(0, 0, 255)); });
+                             l.drawMask([] { ofDrawRectangle(300, 300, 500, 300); });
+                         }
+                         l.compositor.draw(0, 0);
+                     }},
+        SequenceCase{"LayerAddedToWithoutClear",
+                     [](MaskedLayer& l, int frame) {
+                         l.drawLayer([&] { stripes(frame == 0 ? ofColor(255, 0, 0) : ofColor(0, 255, 255)); },
+                                     frame == 0);
+                         l.drawMask([&] { ofDrawCircle(500 + frame * 600, 500, 300); });
+                         l.compositor.draw(0, 0);
+                     }},
+        SequenceCase{"LayerDrawnBeforeItsFirstComposite",
+                     [](MaskedLayer& l, int frame) {
+                         if (frame == 0) {
+                             l.drawLayer([] { stripes(ofColor(255, 255, 0)); });
+                             return;
+                         }
+                         l.drawMask([] { ofDrawCircle(960, 540, 400); });
+                         l.compositor.draw(0, 0);
+                     }},
+        SequenceCase{"MaskNeverDrawnShowsTheWholeLayer",
+                     [](MaskedLayer& l, int frame) {
+                         l.drawLayer([] { stripes(ofColor(255, 0, 255)); });
+                         l.compositor.draw(0, 0);
+                     }},
+        SequenceCase{"CompositedTwiceInAFrame",
+                     [](MaskedLayer& l, int frame) {
+                         l.draw([] { stripes(ofColor(0, 255, 0)); }, [] { ofDrawCircle(500, 500, 250); });
+                         l.compositor.draw(600, 0);
+                     }}),
+    [](const ::testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
+
+// ---- failures ------------------------------------------------------------------------------
+
+struct BrokenShaderCase {
+    const char* name;
+    std::function<void(ScratchData&)> breakIt;
+    const char* logged;
+};
+
+void PrintTo(const BrokenShaderCase& c, std::ostream* os) { *os << c.name; }
+
+class BrokenShaderRender : public ToolkitRender, public ::testing::WithParamInterface<BrokenShaderCase> {};
+
+TEST_P(BrokenShaderRender, IsLoggedOnceAndItsLayersShowNothing) {
+    ScratchData data;
+    GetParam().breakIt(data);
+    ErrorLog log;
+    MaskedLayer layer;
+    ofPixels frame;
+    for (int i = 0; i < 2; ++i)
+        frame = harness.drawFrame([&] {
+            layer.draw([] { ofSetColor(255); ofDrawRectangle(0, 0, 1920, 1080); }, [] { ofDrawCircle(960, 540, 300); });
+            ofSetColor(255, 0, 0);
+            ofDrawRectangle(0, 0, 10, 10);  // the frame goes on
+        });
+    EXPECT_EQ(log.count(GetParam().logged), 1u) << log.str();
+    EXPECT_TRUE(pixelNear(frame, 960, 540, kBlack));
+    EXPECT_TRUE(pixelNear(frame, 5, 5, ofColor(255, 0, 0)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shaders, BrokenShaderRender,
+                         ::testing::Values(BrokenShaderCase{"missing",
+                                                            [](ScratchData& d) {
+                                                                std::remove(d.path("mask_shaders/alphaMask_GL2.frag").c_str());
+                                                            },
+                                                            "unable to read the shader pair"},
+                                           BrokenShaderCase{"not_compiling",
+                                                            [](ScratchData& d) {
+                                                                d.write("mask_shaders/alphaMask_GL2.frag",
+                                                                        "void main() { this is not GLSL }");
+                                                            },
+                                                            "fragment shader does not compile"}),
+                         [](const ::testing::TestParamInfo<BrokenShaderCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(ToolkitRender, LayerThatCannotBeMadeIsLoggedOnceAndTheFrameGoesOn) {
+    for (auto [w, h] : {std::pair{0, 0}, std::pair{40000, 100}}) {
+        ErrorLog log;
+        MaskedLayer bad(w, h), good;
+        ofPixels frame;
+        for (int i = 0; i < 2; ++i)
+            frame = harness.drawFrame([&] {
+                bad.draw([] { ofSetColor(255, 0, 0); ofDrawRectangle(0, 0, 1920, 1080); },
+                         [] { ofDrawRectangle(0, 0, 1920, 1080); });
+                good.draw([] { ofSetColor(0, 255, 0); ofDrawRectangle(0, 0, 1920, 1080); },
+                          [] { ofDrawRectangle(100, 100, 100, 100); });
+            });
+        EXPECT_EQ(log.count("cannot be made"), 1u) << w << " x " << h << ": " << log.str();
+        EXPECT_TRUE(pixelNear(frame, 150, 150, ofColor(0, 255, 0)));
+        EXPECT_TRUE(pixelNear(frame, 500, 500, kBlack));
+    }
 }
 
 }  // namespace

@@ -12,10 +12,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ofAppGLFWWindow.h"
 #include "ofAppRunner.h"
 #include "ofFrameCapture.h"
 #include "ofGLRenderer.h"
 #include "ofGraphics.h"
+#include "ofGraphicsState.h"
+#include "ofRecordingRenderer.h"
 #include "ofWindowBackend.h"
 
 namespace fs = std::filesystem;
@@ -148,8 +151,8 @@ bool RenderHarness::openWindow() {
     settings.windowMode = OF_WINDOW;
     settings.title = "KAVEL AVIONIC DISPLAY";
     settings.numSamples = 4;
-    window = ofCreateWindow(settings);
-    renderer = window && window->isOpen() ? dynamic_cast<ofGLRenderer*>(ofGetCurrentRenderer()) : nullptr;
+    window = std::dynamic_pointer_cast<ofAppGLFWWindow>(ofCreateWindow(settings));
+    renderer = window && window->isOpen() ? window->renderer().get() : nullptr;
     if (!renderer) {
         whyNotReady = "the window did not open (see the log above)";
         window.reset();
@@ -170,6 +173,16 @@ ofPixels RenderHarness::drawFrame(const std::function<void()>& draw) {
     last = ofReadFramePixels();
     ofEndFrame();
     return last;
+}
+
+std::vector<ofPrimitive> RenderHarness::record(const std::function<void()>& draw) {
+    if (!ready()) return {};
+    auto recorder = std::make_shared<ofRecordingRenderer>();
+    ofSetCurrentRenderer(recorder);
+    ofResetGraphicsState(ofGetWidth(), ofGetHeight());
+    draw();
+    ofSetCurrentRenderer(window->renderer());
+    return recorder->primitives();
 }
 
 void RenderHarness::shutdown() {

@@ -16,11 +16,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ScratchData.h"
 #include "ofImage.h"
+#include "ofRenderer.h"
 
-class ofAppBaseWindow;
+class ofAppGLFWWindow;
 class ofGLRenderer;
 
 class RenderHarness {
@@ -35,6 +37,10 @@ public:
     // One frame: cleared to the background colour, drawn by `draw`, read back (RGB, rows top
     // down) before the swap.
     ofPixels drawFrame(const std::function<void()>& draw);
+    // What `draw` hands the renderer, recorded instead of drawn (window pixels), with the
+    // drawing state reset as at the start of a frame.
+    std::vector<ofPrimitive> record(const std::function<void()>& draw);
+
     const ofPixels& lastFrame() const { return last; }
     void forgetLastFrame() { last = ofPixels(); }
 
@@ -52,7 +58,7 @@ private:
     int serverPid = -1;
     std::string whyNotReady;
     std::unique_ptr<ScratchData> scratch;
-    std::shared_ptr<ofAppBaseWindow> window;
+    std::shared_ptr<ofAppGLFWWindow> window;
     ofGLRenderer* renderer = nullptr;
     ofPixels last;
 };
