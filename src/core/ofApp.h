@@ -50,8 +50,8 @@ public:
 
     ofTrueTypeFont tabFont;
     FlightData flightData;
-    float simPeriod = 50;
-    float simClock = 0;
+    float simPeriod = 50;  // simulation clock units after which every channel input returns to 0
+    float simClock = 0;    // simulation clock: +0.01 per frame, not tied to elapsed time
     ofRectangle pfdTab, mapTab, dataTab;  // window pixels, placed once at set-up
     int startingTab = 0;                  // "STARTING_TAB" truncated: 0 MAP, 1 PFD, 2 DATA
     float circleResolution = 0;
