@@ -21,17 +21,22 @@
 
 namespace {
 
-std::string scratchFolder() {
-    const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    std::string pattern = std::string(base) + "/kavel-ini-fuzz-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    return pattern + "/";
-}
-
-const std::string& folder() {
-    static const std::string path = scratchFolder();
-    return path;
-}
+// A fresh folder for each input, on a memory file system where there is one (the writers
+// flush to disk), removed again afterwards.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+        path = std::string(base) + "/kavel-ini-fuzz-XXXXXX";
+        if (!mkdtemp(path.data())) std::abort();
+        path += "/";
+    }
+    ~ScratchFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(path, error);
+    }
+    std::string path;
+};
 
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -77,13 +82,14 @@ void mergeIntoGenerated(const IniDocument& document, const std::string& path, bo
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string input = folder() + "input.ini";
+    const ScratchFolder folder;
+    const std::string input = folder.path + "input.ini";
     writeBytes(input, data, size);
     const bool pretty = size > 0 && (data[0] & 1) != 0;
 
     IniDocument document;
     check(IniFile(input).read(document), "any file reads");
-    mergeIntoGenerated(document, folder() + "generated.ini", pretty);
+    mergeIntoGenerated(document, folder.path + "generated.ini", pretty);
     mergeOwnDocument(input, pretty);
     return 0;
 }
