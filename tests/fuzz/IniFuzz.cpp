@@ -17,7 +17,6 @@
 #include <string>
 
 #include "IniFile.h"
-#include "ofLog.h"
 
 namespace {
 
