@@ -141,9 +141,14 @@ void ofBackground(int grey, int alpha) { ofBackground(ofColor(grey, alpha)); }
 void ofBackground(int r, int g, int b, int alpha) { ofBackground(ofColor(r, g, b, alpha)); }
 ofColor ofGetBackgroundColor() { return state().background; }
 
+namespace {
+// A colour component 0 to 255 from a float; NaN reads as 0.
+int componentByte(float v) { return v >= 255 ? 255 : (v > 0 ? static_cast<int>(v) : 0); }
+}  // namespace
+
 void ofClear(float r, float g, float b, float a) {
     ofPrimitive p = makePrimitive(ofPrimitiveKind::Clear);
-    p.color = ofColor(static_cast<int>(r), static_cast<int>(g), static_cast<int>(b), static_cast<int>(a));
+    p.color = ofColor(componentByte(r), componentByte(g), componentByte(b), componentByte(a));
     ofSubmitPrimitive(std::move(p));
 }
 void ofClear(float grey, float a) { ofClear(grey, grey, grey, a); }
