@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -221,7 +222,9 @@ TEST_F(AltitudeIndicatorTest, BoxTextsPerUnitSystem) {
                           {&imperial, 100000, -1000, "29.5  IN", "-3280 ft"},
                           {&imperial, 22600, 0, "6.667  IN", "0 ft"},
                           {&imperial, 200000, 30000, "31.86  IN", "72178 ft"},  // held at the ranges' tops
-                          {&metric, 0, 1234.9f, "22600  Pa", "1234 M"}};
+                          {&metric, 0, 1234.9f, "22600  Pa", "1234 M"},
+                          // Not-a-number values pass the range clamp; their integer texts read 0.
+                          {&metric, std::nanf(""), std::nanf(""), "0  Pa", "0 M"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pressureText);
         data.staticPressure.value = c.pressure;
