@@ -1,24 +1,28 @@
 #include "ofGLBatch.h"
 
-void ofGLBatch::useTriangles() { use(Kind::Triangles, lineWidth, 0); }
-void ofGLBatch::useLines(float width) { use(Kind::Lines, width, 0); }
-void ofGLBatch::useTexturedTriangles(GLuint tex) { use(Kind::Textured, lineWidth, tex); }
+void ofGLBatch::useTriangles(bool solid) { use(Kind::Triangles, lineWidth, 0, solid); }
+void ofGLBatch::useLines(float width) { use(Kind::Lines, width, 0, false); }
+void ofGLBatch::useTexturedTriangles(GLuint tex, bool solid) { use(Kind::Textured, lineWidth, tex, solid); }
 
-void ofGLBatch::use(Kind wanted, float width, GLuint tex) {
-    bool same = wanted == kind && (wanted != Kind::Lines || width == lineWidth) &&
+void ofGLBatch::use(Kind wanted, float width, GLuint tex, bool solid) {
+    bool same = wanted == kind && solid == opaque && (wanted != Kind::Lines || width == lineWidth) &&
                 (wanted != Kind::Textured || tex == texture);
     if (same) return;
     flush();
     kind = wanted;
     lineWidth = width;
     texture = tex;
+    opaque = solid;
 }
 
 void ofGLBatch::flush() {
     if (!vertices.empty()) {
         if (kind == Kind::Lines) glLineWidth(lineWidth);
         GLenum mode = kind == Kind::Lines ? GL_LINES : GL_TRIANGLES;
+        bool blendOff = opaque && glIsEnabled(GL_BLEND);
+        if (blendOff) glDisable(GL_BLEND);
         draw(mode, vertices.data(), vertices.size(), kind == Kind::Textured ? texture : 0);
+        if (blendOff) glEnable(GL_BLEND);
         vertices.clear();
     }
     kind = Kind::None;

@@ -2,6 +2,10 @@
 // so a frame of many small shapes costs few GL calls. A batch holds one kind of drawing (plain
 // triangles, lines of one width, or triangles textured by one texture); asking for another kind
 // draws what was gathered first, so the order of drawing never changes.
+//
+// Triangles that are wholly opaque (opaque colour, and an opaque texture if any) are drawn with
+// blending off: blending them would give the very same pixels, and the software rasteriser
+// fills a third faster without reading what lies beneath.
 #pragma once
 
 #include <GL/glew.h>
@@ -20,9 +24,9 @@ struct ofGLVertex {
 class ofGLBatch {
 public:
     // Prepares for vertices of the given kind, drawing the gathered ones first if they differ.
-    void useTriangles();
+    void useTriangles(bool opaque);
     void useLines(float lineWidth);
-    void useTexturedTriangles(GLuint texture);
+    void useTexturedTriangles(GLuint texture, bool opaque);
 
     void add(float x, float y, const ofColor& color) { vertices.push_back({x, y, 0, 0, color.r, color.g, color.b, color.a}); }
     void add(float x, float y, float u, float v, const ofColor& color) {
@@ -37,9 +41,10 @@ public:
 
 private:
     enum class Kind { None, Triangles, Lines, Textured };
-    void use(Kind kind, float lineWidth, GLuint texture);
+    void use(Kind kind, float lineWidth, GLuint texture, bool opaque);
 
     Kind kind = Kind::None;
+    bool opaque = false;
     float lineWidth = 1;
     GLuint texture = 0;
     std::vector<ofGLVertex> vertices;

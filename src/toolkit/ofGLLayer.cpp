@@ -1,5 +1,8 @@
 #include "ofGLLayer.h"
 
+#include <cmath>
+
+#include "ofGLConvexHull.h"
 #include "ofGLRenderer.h"
 #include "ofGLShaderProgram.h"
 #include "ofLog.h"
@@ -51,18 +54,38 @@ void ofGLLayer::record(ofPrimitive&& primitive) {
 
 // ---- drawing into the buffers --------------------------------------------------------------
 
-ofGLRect ofGLLayer::render(ofGLPrimitiveDrawer& drawer, bool limitToMask) {
-    if (!allocate()) {
+ofGLRect ofGLLayer::render(ofGLPrimitiveDrawer& drawer, bool limitToMask, const ofPrimitive& composite) {
+    if (!usable()) {
         layer.pending.clear();
         mask.pending.clear();
         return {};
     }
     bool maskClearedEmpty = mask.pendingCleared && mask.pending.front().primitive.color.r == 0;
     if (limitToMask && layer.pendingCleared && maskClearedEmpty) {
-        ofGLRect region = maskRegion();
+        ofGLRect region;
+        std::vector<glm::vec2> outline;
+        bool inside = false;
+        measureMask(compositeReach(composite, width, height), region, outline, inside);
+        if (!holdStorage(region)) return {};
         flushLimited(mask, region, drawer);
         flushLimited(layer, region, drawer);
+        cover = std::move(outline);
+        coverInside = inside && !cover.empty();
         return region;
+    }
+    if (!hasPending()) {
+        // Composited again without new drawing: what the buffers hold may already do.
+        ofGLRect region = mask.limited ? mask.valid : whole();
+        if (layer.valid.contains(region) && (mask.limited || mask.valid == whole())) return region;
+    }
+    return renderWhole(drawer);
+}
+
+ofGLRect ofGLLayer::renderWhole(ofGLPrimitiveDrawer& drawer) {
+    if (!holdStorage(whole())) {
+        layer.pending.clear();
+        mask.pending.clear();
+        return {};
     }
     flushWhole(mask, drawer);
     flushWhole(layer, drawer);
@@ -77,7 +100,7 @@ ofGLRect ofGLLayer::render(ofGLPrimitiveDrawer& drawer, bool limitToMask) {
 
 void ofGLLayer::flush(ofGLPrimitiveDrawer& drawer) {
     if (!hasPending()) return;
-    if (!allocate()) {
+    if (!usable() || !holdStorage(whole())) {
         layer.pending.clear();
         mask.pending.clear();
         return;
@@ -86,18 +109,56 @@ void ofGLLayer::flush(ofGLPrimitiveDrawer& drawer) {
     flushWhole(layer, drawer);
 }
 
-ofGLRect ofGLLayer::maskRegion() const {
-    ofGLRect region;
+// How far beyond a mask shape the composite can pick up its coverage: a pixel of smoothing,
+// the filter's neighbour, and, when the composite shrinks the layer, the layer pixels that
+// half a window pixel spans at the edge of the drawn quad.
+float ofGLLayer::compositeReach(const ofPrimitive& composite, int width, int height) {
+    float shrink = 1;
+    if (composite.points.size() >= 4) {
+        float across = glm::length(composite.points[1] - composite.points[0]);
+        float down = glm::length(composite.points[3] - composite.points[0]);
+        if (across > 0) shrink = std::max(shrink, static_cast<float>(width) / across);
+        if (down > 0) shrink = std::max(shrink, static_cast<float>(height) / down);
+    }
+    return 2.0f + 1.5f * std::min(shrink, 1e4f);
+}
+
+void ofGLLayer::measureMask(float reach, ofGLRect& box, std::vector<glm::vec2>& outline, bool& inside) const {
+    box = {};
+    inside = false;
+    std::vector<glm::vec2> corners;
     for (size_t i = 1; i < mask.pending.size(); ++i) {
         const Deferred& d = mask.pending[i];
         if (isScissor(d.primitive.kind)) continue;
         if (d.primitive.kind == ofPrimitiveKind::Clear) {
-            if (d.primitive.color.r != 0) return whole();
-            continue;
+            if (d.primitive.color.r == 0) continue;
+            box = whole();
+            outline.clear();
+            return;
         }
-        region.unite(ofGLPrimitiveDrawer::bounds(d.primitive, viewOf(d.primitive, d.meshVertices, d.meshMode)));
+        ofGLRect b = ofGLPrimitiveDrawer::bounds(d.primitive, viewOf(d.primitive, d.meshVertices, d.meshMode));
+        if (b.empty()) continue;
+        b = b.inflated(reach);
+        box.unite(b);
+        // The bounds' corners hold the shape, so their hull holds it too; the shape's own points,
+        // widened, give a closer outline for round shapes.
+        const auto& pts = d.primitive.points;
+        bool ownPoints = d.primitive.kind != ofPrimitiveKind::Mesh && d.primitive.kind != ofPrimitiveKind::Text &&
+                         d.primitive.kind != ofPrimitiveKind::BitmapText && !pts.empty();
+        if (ownPoints) {
+            float margin = std::max(d.primitive.lineWidth, 1.0f) + 2.0f + reach;
+            for (const auto& v : pts)
+                for (glm::vec2 offset : {glm::vec2(-margin, -margin), glm::vec2(margin, -margin), glm::vec2(margin, margin),
+                                         glm::vec2(-margin, margin)})
+                    corners.push_back(v + offset);
+            if (d.primitive.kind == ofPrimitiveKind::Circle) corners.push_back(d.primitive.center);
+        } else {
+            corners.insert(corners.end(), {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}});
+        }
     }
-    return region.intersected(whole()).snapped();
+    inside = whole().contains(box);
+    box = box.intersected(whole()).snapped();
+    outline = ofGLClipToBox(ofGLConvexHull(std::move(corners)), box);
 }
 
 void ofGLLayer::flushWhole(Buffer& buffer, ofGLPrimitiveDrawer& drawer) {
@@ -109,6 +170,10 @@ void ofGLLayer::flushWhole(Buffer& buffer, ofGLPrimitiveDrawer& drawer) {
     buffer.history.clear();
     buffer.pending.clear();
     buffer.pendingCleared = false;
+    if (&buffer == &mask) {
+        cover.clear();
+        coverInside = false;
+    }
 }
 
 void ofGLLayer::flushLimited(Buffer& buffer, const ofGLRect& region, ofGLPrimitiveDrawer& drawer) {
@@ -136,6 +201,10 @@ void ofGLLayer::repair(Buffer& buffer, ofGLPrimitiveDrawer& drawer) {
     buffer.valid = whole();
     buffer.limited = false;
     buffer.history.clear();
+    if (&buffer == &mask) {
+        cover.clear();
+        coverInside = false;
+    }
 }
 
 void ofGLLayer::replay(Buffer& buffer, const std::vector<Deferred>& list, const ofGLRect& region,
@@ -155,6 +224,13 @@ void ofGLLayer::replay(Buffer& buffer, const std::vector<Deferred>& list, const 
             drawer.flush();
             user.reset();
             applyScissor(region, user);
+        } else if (p.kind == ofPrimitiveKind::Clear && !user) {
+            // A clear of all the texture holds is far cheaper for the driver than a scissored
+            // one, and what lies outside the region is stale anyway.
+            drawer.flush();
+            applyScissor(whole(), user);
+            drawer.draw(p, {});
+            applyScissor(region, user);
         } else {
             drawer.draw(p, viewOf(p, d.meshVertices, d.meshMode));
         }
@@ -162,29 +238,33 @@ void ofGLLayer::replay(Buffer& buffer, const std::vector<Deferred>& list, const 
     drawer.flush();
 }
 
+// Layer pixels, y down, over the part that the textures hold.
 void ofGLLayer::bind(const Buffer& buffer) const {
     glBindFramebuffer(GL_FRAMEBUFFER, buffer.fbo);
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, static_cast<GLsizei>(storage.width()), static_cast<GLsizei>(storage.height()));
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, width, height, 0, -1, 1);  // buffer pixels, y down
+    glOrtho(storage.x0, storage.x1, storage.y1, storage.y0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }
 
 void ofGLLayer::applyScissor(const ofGLRect& region, const std::optional<ScissorBox>& user) const {
-    if (region == whole() && !user) {
+    if (region.contains(storage) && !user) {
         glDisable(GL_SCISSOR_TEST);
         return;
     }
-    // The buffer's rows are drawn y down, so its top row is GL's last.
-    int x0 = static_cast<int>(region.x0), x1 = static_cast<int>(region.x1);
-    int y0 = height - static_cast<int>(region.y1), y1 = height - static_cast<int>(region.y0);
+    // GL counts the texture's rows from its bottom, which is the held part's lowest layer row.
+    const int left = static_cast<int>(storage.x0), bottom = static_cast<int>(storage.y1);
+    int x0 = static_cast<int>(region.x0) - left, x1 = static_cast<int>(region.x1) - left;
+    int y0 = bottom - static_cast<int>(region.y1), y1 = bottom - static_cast<int>(region.y0);
     if (user) {
-        x0 = std::max(x0, user->x);
-        y0 = std::max(y0, user->y);
-        x1 = std::min(x1, user->x + user->w);
-        y1 = std::min(y1, user->y + user->h);
+        // The caller's box counts rows from the whole buffer's bottom edge.
+        int ux = user->x - left, uy = user->y - (height - bottom);
+        x0 = std::max(x0, ux);
+        y0 = std::max(y0, uy);
+        x1 = std::min(x1, ux + user->w);
+        y1 = std::min(y1, uy + user->h);
     }
     glEnable(GL_SCISSOR_TEST);
     glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
@@ -192,24 +272,33 @@ void ofGLLayer::applyScissor(const ofGLRect& region, const std::optional<Scissor
 
 // ---- compositing ---------------------------------------------------------------------------
 
-void ofGLLayer::drawComposite(const ofPrimitive& composite, const ofGLRect& region) {
+void ofGLLayer::drawComposite(const ofPrimitive& composite, const ofGLRect& region, bool multisampling) {
     if (region.empty() || composite.points.size() < 4 || !composite.shader || failed) return;
     GLuint program = ofGLProgramFor(*composite.shader);
     if (program == 0) return;
-    // The region's corners on the composite's quad; the layer's top row is the texture's last.
+    std::vector<glm::vec2> shape = cover.empty() ? std::vector<glm::vec2>{{region.x0, region.y0}, {region.x1, region.y0},
+                                                                          {region.x1, region.y1}, {region.x0, region.y1}}
+                                                 : ofGLClipToBox(cover, region);
+    if (shape.size() < 3) return;
+    // Layer pixels onto the composite's quad; the layer's top row is the texture's last.
     const auto& p = composite.points;
-    auto at = [&p](float u, float v) { return p[0] * (1 - u) * (1 - v) + p[1] * u * (1 - v) + p[2] * u * v + p[3] * (1 - u) * v; };
     const float w = static_cast<float>(width), h = static_cast<float>(height);
-    const float u0 = region.x0 / w, u1 = region.x1 / w, v0 = region.y0 / h, v1 = region.y1 / h;
+    const float sw = storage.width(), sh = storage.height();
     struct Corner {
         float x, y, s, t;
     };
-    Corner quad[4];
-    const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
-    for (int i = 0; i < 4; ++i) {
-        glm::vec2 c = at(us[i], vs[i]);
-        quad[i] = {c.x, c.y, us[i], 1 - vs[i]};
+    std::vector<Corner> fan;
+    fan.reserve(shape.size());
+    for (const auto& v : shape) {
+        float u = v.x / w, t = v.y / h;
+        glm::vec2 c = p[0] * (1 - u) * (1 - t) + p[1] * u * (1 - t) + p[2] * u * t + p[3] * (1 - u) * t;
+        fan.push_back({c.x, c.y, (v.x - storage.x0) / sw, (storage.y1 - v.y) / sh});
     }
+    setFiltering(isOneToOne(composite));
+    if (multisampling && !(coverInside && !cover.empty()))
+        glEnable(GL_MULTISAMPLE);
+    else
+        glDisable(GL_MULTISAMPLE);
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "tex0"), 0);
     glUniform1i(glGetUniformLocation(program, "maskTex"), 1);
@@ -221,9 +310,9 @@ void ofGLLayer::drawComposite(const ofPrimitive& composite, const ofGLRect& regi
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // layer pixels are premultiplied
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, sizeof(Corner), &quad[0].x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(Corner), &quad[0].s);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glVertexPointer(2, GL_FLOAT, sizeof(Corner), &fan[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Corner), &fan[0].s);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(fan.size()));
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glActiveTexture(GL_TEXTURE1);
@@ -233,11 +322,33 @@ void ofGLLayer::drawComposite(const ofPrimitive& composite, const ofGLRect& regi
     glUseProgram(0);
 }
 
+// Buffer pixels land on whole window pixels one to one: no rotation, no scale, a whole-pixel
+// offset. Every sample then falls on a texel's centre.
+bool ofGLLayer::isOneToOne(const ofPrimitive& composite) const {
+    const auto& p = composite.points;
+    auto near = [](float a, float b) { return std::fabs(a - b) < 1e-3f; };
+    return near(p[1].x - p[0].x, static_cast<float>(width)) && near(p[1].y, p[0].y) &&
+           near(p[3].y - p[0].y, static_cast<float>(height)) && near(p[3].x, p[0].x) &&
+           near(p[0].x, std::round(p[0].x)) && near(p[0].y, std::round(p[0].y));
+}
+
+void ofGLLayer::setFiltering(bool nearest) {
+    if (nearest == nearestFiltering) return;
+    nearestFiltering = nearest;
+    GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    for (GLuint texture : {layer.texture, mask.texture}) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
 // ---- buffers -------------------------------------------------------------------------------
 
-bool ofGLLayer::allocate() {
-    if (failed) return false;
-    if (layer.fbo != 0 && mask.fbo != 0) return true;
+bool ofGLLayer::usable() {
+    if (checked) return !failed;
+    checked = true;
     GLint maxTexture = 0, maxViewport[2] = {0, 0};
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
@@ -247,9 +358,23 @@ bool ofGLLayer::allocate() {
                                    << " pixels cannot be made (sizes from 1 to " << limit
                                    << " pixels); it will not be shown";
         failed = true;
-        return false;
     }
-    if (!allocate(layer) || !allocate(mask)) {
+    return !failed;
+}
+
+// Makes the textures hold at least `area`, with room around it on a 64-pixel grid. What they
+// held is lost when they grow; the buffers' histories redraw it where it is needed.
+bool ofGLLayer::holdStorage(const ofGLRect& area) {
+    if (failed) return false;
+    if (area.empty() || (layer.fbo != 0 && storage.contains(area))) return true;
+    constexpr float grid = 64;
+    ofGLRect grown = area.inflated(grid);
+    ofGLRect wanted(std::floor(grown.x0 / grid) * grid, std::floor(grown.y0 / grid) * grid,
+                    std::ceil(grown.x1 / grid) * grid, std::ceil(grown.y1 / grid) * grid);
+    if (layer.fbo != 0) wanted.unite(storage);  // never shrink: no churn when the region moves
+    storage = wanted.intersected(whole());
+    int w = static_cast<int>(storage.width()), h = static_cast<int>(storage.height());
+    if (!makeTexture(layer, w, h) || !makeTexture(mask, w, h)) {
         ofLogError("ofxLayerMask") << "the buffers of a layer of " << width << " x " << height
                                    << " pixels could not be made; it will not be shown";
         release(layer);
@@ -257,30 +382,39 @@ bool ofGLLayer::allocate() {
         failed = true;
         return false;
     }
+    forgetContents();
     return true;
 }
 
-bool ofGLLayer::allocate(Buffer& buffer) {
+bool ofGLLayer::makeTexture(Buffer& buffer, int w, int h) {
     while (glGetError() != GL_NO_ERROR) {
     }
-    glGenTextures(1, &buffer.texture);
+    if (buffer.texture == 0) glGenTextures(1, &buffer.texture);
     glBindTexture(GL_TEXTURE_2D, buffer.texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    GLint filter = nearestFiltering ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (glGetError() != GL_NO_ERROR) return false;
-    glGenFramebuffers(1, &buffer.fbo);
+    if (buffer.fbo == 0) glGenFramebuffers(1, &buffer.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, buffer.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, buffer.texture, 0);
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    // Made, not yet cleared: stale everywhere until drawn (repair clears it to `initial`).
-    buffer.valid = {};
-    buffer.limited = false;
     return complete;
+}
+
+// New textures hold nothing yet: stale everywhere until drawn (a repair clears to `initial`).
+void ofGLLayer::forgetContents() {
+    for (Buffer* buffer : {&layer, &mask}) {
+        buffer->valid = {};
+        buffer->limited = false;
+    }
+    cover.clear();
+    coverInside = false;
 }
 
 void ofGLLayer::release(Buffer& buffer) {

@@ -1,15 +1,25 @@
 // Toolkit-internal: one layer-and-mask pair of the compositor, as two colour textures with
-// framebuffer objects (no multisampling), made on first use. The layer starts transparent
-// black, the mask white.
+// framebuffer objects (no multisampling). The layer starts transparent black, the mask white.
 //
 // Drawing into either buffer is kept, not drawn, until the composite: the mask is drawn after
 // the layer, and only the mask tells which part of the layer can show. When this frame cleared
 // both buffers and the mask was cleared to a colour without red, the composite region is the
 // bounding box of what was drawn into the mask; the buffers are then drawn only inside it
-// (scissor), and only that part of the layer is composited. Outside the region the mask is
-// clear, so the screen is the same as for whole buffers. In other sequences (a buffer not
+// (scissor), and only the convex outline of the mask's drawing is composited. Outside it the
+// mask is clear, so the screen is the same as for whole buffers. Both are widened by what
+// smoothing, filtering and a shrinking composite can reach. In other sequences (a buffer not
 // cleared this frame) the buffers are drawn whole, first redrawn from what was kept of their
 // last limited drawing where that left them partly stale.
+//
+// The textures hold only the part of the buffers that the drawing needs (the region, with room
+// to move, on a 64-pixel grid; the whole buffer once whole drawing was needed): the driver's
+// cost of drawing into a framebuffer grows with its size, and a 5760-pixel pair would take
+// 265 MB. Both textures always cover the same part, so one texture coordinate serves both.
+//
+// A composite that puts buffer pixels one to one on window pixels samples them unfiltered,
+// which gives the same pixels as filtering at less cost. A composite whose outline lies inside
+// the buffer is drawn without multisampling: its edges fall where the mask is clear, so
+// smoothing them would change no pixel and costs four samples a pixel.
 #pragma once
 
 #include <GL/glew.h>
@@ -34,17 +44,19 @@ public:
     void record(ofPrimitive&& primitive);
     bool hasPending() const { return !layer.pending.empty() || !mask.pending.empty(); }
 
-    // Draws what was kept into the buffers and returns the part of the layer (layer pixels)
-    // that the composite must cover; empty when nothing can show. limitToMask false draws and
-    // composites whole buffers (reference mode). Leaves a layer framebuffer bound.
-    ofGLRect render(ofGLPrimitiveDrawer& drawer, bool limitToMask);
+    // Draws what was kept into the buffers for the given composite and returns the part of the
+    // layer (layer pixels) that the composite must cover; empty when nothing can show.
+    // limitToMask false draws and composites whole buffers (reference mode). Leaves a layer
+    // framebuffer bound.
+    ofGLRect render(ofGLPrimitiveDrawer& drawer, bool limitToMask, const ofPrimitive& composite);
     // Draws what was kept, whole, without compositing (end of frame).
     void flush(ofGLPrimitiveDrawer& drawer);
 
     // Draws the region of the layer through its mask onto the bound target, on the composite
     // primitive's four corners (window pixels), premultiplied blending. Blending is left on
-    // with (ONE, ONE_MINUS_SRC_ALPHA): the caller restores its own.
-    void drawComposite(const ofPrimitive& composite, const ofGLRect& region);
+    // with (ONE, ONE_MINUS_SRC_ALPHA) and multisampling as `multisampling` says: the caller
+    // restores its own.
+    void drawComposite(const ofPrimitive& composite, const ofGLRect& region, bool multisampling);
 
 private:
     struct Deferred {
@@ -66,10 +78,21 @@ private:
         bool limited = false;           // drawn last inside `valid` only
     };
 
-    bool allocate();
-    bool allocate(Buffer& buffer);
     ofGLRect whole() const { return {0, 0, static_cast<float>(width), static_cast<float>(height)}; }
-    ofGLRect maskRegion() const;
+    bool usable();
+    bool holdStorage(const ofGLRect& area);
+    bool makeTexture(Buffer& buffer, int w, int h);
+    void forgetContents();
+    ofGLRect renderWhole(ofGLPrimitiveDrawer& drawer);
+
+    // The box and the convex outline (layer pixels) around what the kept mask drawing covers,
+    // widened by `reach`; whole buffer when it clears to a colour with red. `inside` tells
+    // whether the widened drawing stayed within the buffer.
+    void measureMask(float reach, ofGLRect& box, std::vector<glm::vec2>& outline, bool& inside) const;
+    static float compositeReach(const ofPrimitive& composite, int width, int height);
+    bool isOneToOne(const ofPrimitive& composite) const;
+    void setFiltering(bool nearest);
+
     void flushWhole(Buffer& buffer, ofGLPrimitiveDrawer& drawer);
     void flushLimited(Buffer& buffer, const ofGLRect& region, ofGLPrimitiveDrawer& drawer);
     void repair(Buffer& buffer, ofGLPrimitiveDrawer& drawer);
@@ -79,6 +102,10 @@ private:
     void release(Buffer& buffer);
 
     int width, height;
+    ofGLRect storage;  // the part of the buffers (layer pixels) that the textures hold
     Buffer layer, mask;
-    bool failed = false;
+    std::vector<glm::vec2> cover;  // convex outline of the mask's last limited drawing; empty: the region box
+    bool coverInside = false;      // the outline was not cut by the buffer's edges
+    bool nearestFiltering = false;
+    bool checked = false, failed = false;
 };

@@ -1,6 +1,8 @@
 #include "ofGLPrimitiveDrawer.h"
 
+#include <algorithm>
 #include <glm/mat4x4.hpp>
+#include <unordered_set>
 #include <glm/vec4.hpp>
 
 #include "ofGlyphAtlas.h"
@@ -8,6 +10,11 @@
 #include "ofLog.h"
 
 namespace {
+
+std::unordered_set<GLuint>& opaqueTextures() {
+    static std::unordered_set<GLuint> textures;
+    return textures;
+}
 
 // Beyond a shape's outline, smoothed and wide lines reach at most half their width plus a
 // pixel of coverage; this covers both with room to spare.
@@ -35,6 +42,8 @@ bool fitsTexture(int width, int height) {
 }
 
 }  // namespace
+
+void ofGLPrimitiveDrawer::forgetTexture(GLuint texture) { opaqueTextures().erase(texture); }
 
 ofGLPrimitiveDrawer::MeshVertices ofGLPrimitiveDrawer::meshOf(const ofPrimitive& primitive) {
     MeshVertices mesh;
@@ -91,7 +100,7 @@ void ofGLPrimitiveDrawer::draw(const ofPrimitive& p, const MeshVertices& mesh) {
 
 void ofGLPrimitiveDrawer::drawFilled(const ofPrimitive& p) {
     const auto& pts = p.points;
-    batch.useTriangles();
+    batch.useTriangles(p.color.a == 255);
     auto tri = [&](const glm::vec2& a, const glm::vec2& b, const glm::vec2& c) {
         batch.add(a.x, a.y, p.color);
         batch.add(b.x, b.y, p.color);
@@ -136,7 +145,7 @@ void ofGLPrimitiveDrawer::drawText(const ofPrimitive& p) {
         if (!fitsTexture(atlas.atlasWidth, atlas.atlasHeight)) return;
         atlas.texture = makeTexture(GL_ALPHA, atlas.atlasWidth, atlas.atlasHeight, atlas.alpha.data(), !atlas.antialiased);
     }
-    batch.useTexturedTriangles(atlas.texture);
+    batch.useTexturedTriangles(atlas.texture, false);
     // Glyph quads are laid out from the baseline start and carried by the linear part of the
     // primitive's matrix, so rotated and scaled text turns and scales with its transform.
     const glm::vec2 origin = p.points[0];
@@ -165,8 +174,11 @@ void ofGLPrimitiveDrawer::drawImage(const ofPrimitive& p) {
             return;
         }
         image.texture = makeTexture(GL_RGBA, image.width, image.height, image.rgba.data(), false);
+        bool opaque = true;
+        for (size_t i = 3; i < image.rgba.size() && opaque; i += 4) opaque = image.rgba[i] == 255;
+        if (opaque) opaqueTextures().insert(image.texture);
     }
-    batch.useTexturedTriangles(image.texture);
+    batch.useTexturedTriangles(image.texture, p.color.a == 255 && opaqueTextures().count(image.texture) > 0);
     const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
     for (int i : {0, 1, 2, 0, 2, 3}) batch.add(p.points[i].x, p.points[i].y, u[i], v[i], p.color);
 }

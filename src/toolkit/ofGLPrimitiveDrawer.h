@@ -37,6 +37,10 @@ public:
     // touches everything (an unbounded box).
     static ofGLRect bounds(const ofPrimitive& primitive, const MeshVertices& mesh);
 
+    // Textures of images with no transparent pixel; a released texture must be forgotten, as
+    // GL reuses the name.
+    static void forgetTexture(GLuint texture);
+
 private:
     void drawFilled(const ofPrimitive& p);
     void drawOutline(const ofPrimitive& p);

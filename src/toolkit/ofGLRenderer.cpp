@@ -17,6 +17,7 @@ bool contextIsAlive = false;
 void releaseTexture(unsigned texture) {
     if (!contextIsAlive || texture == 0) return;
     GLuint t = texture;
+    ofGLPrimitiveDrawer::forgetTexture(t);
     glDeleteTextures(1, &t);
 }
 
@@ -32,6 +33,7 @@ struct ofGLRenderer::Impl {
     std::map<int, std::unique_ptr<ofGLLayer>> layers;
     int nextLayerId = 0;
     bool alphaBlending = false;
+    bool multisampling = true;  // GL's own initial state
     bool regionLimiting = true;
     std::optional<ScissorBox> windowScissor;
     int drawingInto = -1;  // the layer whose begin came last without its end, -1 the window
@@ -48,6 +50,13 @@ struct ofGLRenderer::Impl {
         } else {
             glDisable(GL_BLEND);
         }
+    }
+
+    void applyMultisampling() const {
+        if (multisampling)
+            glEnable(GL_MULTISAMPLE);
+        else
+            glDisable(GL_MULTISAMPLE);
     }
 
     void applyWindowScissor() const {
@@ -88,10 +97,11 @@ struct ofGLRenderer::Impl {
         ofGLLayer* target = layer(p.layer);
         if (!target) return;
         drawer.flush();
-        ofGLRect region = target->render(drawer, regionLimiting);
+        ofGLRect region = target->render(drawer, regionLimiting, p);
         bindWindow();
-        target->drawComposite(p, region);
+        target->drawComposite(p, region, multisampling);
         applyBlending();
+        applyMultisampling();
     }
 
     void drawToWindow(ofPrimitive&& p) {
@@ -174,10 +184,8 @@ void ofGLRenderer::submit(ofPrimitive&& p) {
         case ofPrimitiveKind::MultisampleOff:
             // Drawing state of the context, as it would be for immediate drawing.
             impl->drawer.flush();
-            if (p.kind == ofPrimitiveKind::MultisampleOn)
-                glEnable(GL_MULTISAMPLE);
-            else
-                glDisable(GL_MULTISAMPLE);
+            impl->multisampling = p.kind == ofPrimitiveKind::MultisampleOn;
+            impl->applyMultisampling();
             return;
         default: break;
     }

@@ -508,7 +508,7 @@ TEST_F(ToolkitRender, RegionLimitingGivesTheSamePixelsAsWholeBuffers) {
         wholeFrames.push_back(harness.drawFrame([&] { whole.draw(frame); }));
     }
     for (int frame = 0; frame < 3; ++frame)
-        EXPECT_EQ(countDifferentPixels(limitedFrames[frame], wholeFrames[frame], 2), 0u) << "frame " << frame;
+        EXPECT_EQ(countDifferentPixels(limitedFrames[frame], wholeFrames[frame], 1), 0u) << "frame " << frame;
     EXPECT_TRUE(pixelNear(limitedFrames[0], 960, 200, ofColor(30, 90, 200), 4));  // inside the disc
     EXPECT_TRUE(pixelNear(limitedFrames[0], 960, 100, ofColor(40, 40, 40), 2));   // above it
 }
@@ -538,7 +538,7 @@ TEST_P(CompositorSequenceRender, ShowsWhatWholeBuffersWould) {
         harness.glRenderer().setRegionLimiting(false);
         whole = harness.drawFrame([&] { GetParam().frame(wholeLayer, frame); });
     }
-    EXPECT_EQ(countDifferentPixels(limited, whole, 2), 0u);
+    EXPECT_EQ(countDifferentPixels(limited, whole, 1), 0u);
     EXPECT_GT(countLit(whole, [](int, int) { return true; }), 1000u);
 }
 
@@ -585,6 +585,11 @@ INSTANTIATE_TEST_SUITE_P(
                      [](MaskedLayer& l, int frame) {
                          l.drawLayer([] { stripes(ofColor(255, 0, 255)); });
                          l.compositor.draw(0, 0);
+                     }},
+        SequenceCase{"MaskJumpsFarEveryFrame",
+                     [](MaskedLayer& l, int frame) {
+                         l.draw([&] { stripes(frame == 0 ? ofColor(255, 0, 0) : ofColor(0, 0, 255)); },
+                                [&] { ofDrawCircle(frame == 0 ? 200 : 1500, frame == 0 ? 200 : 800, 100 + frame * 150); });
                      }},
         SequenceCase{"CompositedTwiceInAFrame",
                      [](MaskedLayer& l, int frame) {

@@ -1,0 +1,144 @@
+// The compositor's costs as the pages incur them: the PFD's four window-sized layers behind a
+// disc and three boxes, and the map view's 5760-pixel layer behind a disc, each with the
+// content its instrument draws in kind (lines, text, filled shapes, tiles).
+#include <memory>
+
+#include "FrameCase.h"
+#include "ofMain.h"
+#include "ofxLayerMask.h"
+
+namespace {
+
+struct Layer {
+    ofxLayerMask compositor;
+    Layer(int width, int height) {
+        compositor.setup(width, height);
+        compositor.newLayer();
+    }
+    void draw(const std::function<void()>& content, const std::function<void()>& mask, int x, int y) {
+        compositor.beginLayer();
+        ofClear(0, 0, 0, 0);
+        content();
+        compositor.endLayer();
+        compositor.beginMask();
+        ofClear(0, 0, 0, 0);
+        ofSetColor(255);
+        ofFill();
+        mask();
+        compositor.endMask();
+        compositor.draw(x, y);
+    }
+};
+
+struct PfdMasks {
+    Layer ladder{1920, 1080}, roll{1920, 1080}, speed{1920, 1080}, altitude{1920, 1080};
+    ofTrueTypeFont font;
+
+    PfdMasks() { font.load("fonts/Nord-Regular.ttf", 16); }
+
+    void label(const std::string& text, float x, float y) {
+        if (font.isLoaded())
+            font.drawString(text, x, y);
+        else
+            ofDrawBitmapString(text, x, y);
+    }
+
+    // Sky and ground turned by the roll, and a pitch ladder of lines and numbers.
+    void drawLadder(int frame) {
+        ofPushMatrix();
+        ofTranslate(960, 360);
+        ofRotateDeg(static_cast<float>(frame % 60) - 30.0f);
+        ofSetColor(30, 110, 200);
+        ofDrawRectangle(-1200, -1200, 2400, 1200 + (frame % 40));
+        ofSetColor(120, 80, 40);
+        ofDrawRectangle(-1200, static_cast<float>(frame % 40), 2400, 1200);
+        ofSetColor(255);
+        ofSetLineWidth(2);
+        for (int i = -9; i <= 9; ++i) {
+            float y = static_cast<float>(i * 40 + frame % 40);
+            float half = i % 2 == 0 ? 80.0f : 40.0f;
+            ofDrawLine(-half, y, half, y);
+            if (i % 2 == 0) label(std::to_string(std::abs(i) * 5), half + 8, y + 6);
+        }
+        ofPopMatrix();
+    }
+
+    // Ticks on an arc and a pointer.
+    void drawRoll(int frame) {
+        ofPushMatrix();
+        ofTranslate(960, 360);
+        ofSetColor(255);
+        ofSetLineWidth(3);
+        for (int a = -60; a <= 60; a += 10) {
+            ofPushMatrix();
+            ofRotateDeg(static_cast<float>(a + frame % 5));
+            ofDrawLine(0, -300, 0, a % 30 == 0 ? -330 : -315);
+            ofPopMatrix();
+        }
+        ofDrawTriangle(-10, -285, 10, -285, 0, -300);
+        ofPopMatrix();
+    }
+
+    // A moving tape of ticks and numbers.
+    void drawTape(float x, int frame) {
+        ofSetColor(50, 50, 50, 200);
+        ofDrawRectangle(x, 90, 170, 540);
+        ofSetColor(255);
+        ofSetLineWidth(2);
+        for (int i = 0; i < 30; ++i) {
+            float y = static_cast<float>(90 + i * 20 + frame % 20);
+            ofDrawLine(x + 120, y, x + 150, y);
+            if (i % 5 == 0) label(std::to_string(300 - i * 10 + frame % 10), x + 20, y + 6);
+        }
+    }
+
+    void draw(int frame) {
+        ladder.draw([&] { drawLadder(frame); }, [] { ofDrawCircle(960, 360, 245); }, 0, 0);
+        roll.draw([&] { drawRoll(frame); }, [] { ofDrawRectangle(636, 0, 648, 540); }, 0, 0);
+        speed.draw([&] { drawTape(400, frame); }, [] { ofDrawRectangle(400, 90, 163, 540); }, 0, 0);
+        altitude.draw([&] { drawTape(1360, frame); }, [] { ofDrawRectangle(1360, 90, 154, 540); }, 0, 0);
+    }
+};
+
+// Tiles of 256 pixels around the aircraft, the whole turned heading-up on screen.
+struct MapDisc {
+    Layer map{5760, 5760};
+
+    void draw(int frame) {
+        ofPushMatrix();
+        ofTranslate(960, 540);
+        ofRotateDeg(-static_cast<float>(frame % 360));
+        map.draw(
+            [&] {
+                for (int i = 0; i < 4; ++i)
+                    for (int j = 0; j < 4; ++j) {
+                        ofSetColor(60 + i * 40, 80 + j * 30, 120);
+                        ofDrawRectangle(2880 - 512 + i * 256 - frame % 256, 2880 - 512 + j * 256, 256, 256);
+                    }
+                ofSetColor(255, 0, 255);
+                ofSetLineWidth(3);
+                ofDrawLine(2880, 2880, 2880 + 400, 2880 - 300);
+            },
+            [] { ofDrawCircle(2880, 2880, 480); }, -2880, -2880);
+        ofPopMatrix();
+    }
+};
+
+template <class Scene>
+std::function<std::function<void(int)>()> maker() {
+    return [] {
+        auto scene = std::make_shared<Scene>();
+        return std::function<void(int)>([scene](int frame) { scene->draw(frame); });
+    };
+}
+
+}  // namespace
+
+std::vector<FrameCase> compositorCases() {
+    return {
+        {"PFD masks: 4 window-sized layers", maker<PfdMasks>(), false},
+        {"map disc: 5760 x 5760 layer, disc r 480", maker<MapDisc>(), false},
+        {"PFD masks, whole buffers (reference)", maker<PfdMasks>(), true},
+        {"map disc, whole buffers (reference)", maker<MapDisc>(), true},
+    };
+}

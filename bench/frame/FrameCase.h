@@ -1,0 +1,20 @@
+// One case of the frame benchmark: named, built once after the window has opened, then drawn
+// once per frame, unpaced. To add cases (whole pages, say), write a function that returns them
+// and append its result in allCases() in FrameBench.cpp.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct FrameCase {
+    std::string name;
+    // Builds the case's state (fonts, layers, pages) and returns what one frame draws; the
+    // argument is the frame's number from 0.
+    std::function<std::function<void(int frame)>()> make;
+    // Reference mode: the compositor draws and composites whole layer buffers.
+    bool wholeBuffers = false;
+};
+
+// Layer-and-mask pairs as the PFD instruments and the map view use them.
+std::vector<FrameCase> compositorCases();
