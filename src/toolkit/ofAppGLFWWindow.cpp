@@ -122,6 +122,7 @@ bool ofAppGLFWWindow::loadGL() {
 
 void ofAppGLFWWindow::installCallbacks() {
     glfwSetWindowUserPointer(window, this);
+    glfwGetCursorPos(window, &cursorX, &cursorY);
     glfwSetKeyCallback(window, onKey);
     glfwSetCharCallback(window, onCharacter);
     glfwSetMouseButtonCallback(window, onMouseButton);
@@ -207,8 +208,7 @@ void ofAppGLFWWindow::onCharacter(GLFWwindow* window, unsigned codepoint) {
 
 void ofAppGLFWWindow::onMouseButton(GLFWwindow* window, int button, int action, int) {
     ofAppGLFWWindow* me = self(window);
-    double x = 0, y = 0;
-    glfwGetCursorPos(window, &x, &y);
+    double x = me->cursorX, y = me->cursorY;
     int b = toolkitButton(button);
     if (action == GLFW_PRESS) {
         me->pressedButton = b;
@@ -221,6 +221,8 @@ void ofAppGLFWWindow::onMouseButton(GLFWwindow* window, int button, int action, 
 
 void ofAppGLFWWindow::onCursor(GLFWwindow* window, double x, double y) {
     ofAppGLFWWindow* me = self(window);
+    me->cursorX = x;
+    me->cursorY = y;
     if (me->pressedButton >= 0)
         ofNotifyMouseDragged(static_cast<int>(x), static_cast<int>(y), me->pressedButton);
     else
@@ -228,8 +230,8 @@ void ofAppGLFWWindow::onCursor(GLFWwindow* window, double x, double y) {
 }
 
 void ofAppGLFWWindow::onEnter(GLFWwindow* window, int entered) {
-    double x = 0, y = 0;
-    glfwGetCursorPos(window, &x, &y);
+    ofAppGLFWWindow* me = self(window);
+    double x = me->cursorX, y = me->cursorY;
     if (entered)
         ofNotifyMouseEntered(static_cast<int>(x), static_cast<int>(y));
     else

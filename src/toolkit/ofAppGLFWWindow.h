@@ -61,4 +61,6 @@ private:
     int lastKey = -1;                 // the GLFW key of the last press, for the character that follows
     std::map<int, int> keyCharacter;  // GLFW key -> the character its press gave, for its release
     int pressedButton = -1;           // toolkit button held down, -1 none
+    double cursorX = 0, cursorY = 0;  // window pixels, as of the last event handled (GLFW's own
+                                      // query answers for now, not for the event's time)
 };

@@ -4,6 +4,8 @@
 // region or draws whole buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <sstream>
@@ -597,6 +599,58 @@ INSTANTIATE_TEST_SUITE_P(
                          l.compositor.draw(600, 0);
                      }}),
     [](const ::testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
+
+// ---- the window -----------------------------------------------------------------------------
+
+// What reaches the application between frames.
+struct InputRecorder : ofBaseApp {
+    std::vector<std::string> seen;
+    void keyPressed(int key) override { seen.push_back("key " + std::to_string(key)); }
+    void keyReleased(int key) override { seen.push_back("release " + std::to_string(key)); }
+    void mousePressed(int x, int y, int button) override { seen.push_back(describe("press", x, y, button)); }
+    void mouseReleased(int x, int y, int button) override { seen.push_back(describe("up", x, y, button)); }
+    void mouseDragged(int x, int y, int button) override { seen.push_back(describe("drag", x, y, button)); }
+    static std::string describe(const char* what, int x, int y, int button) {
+        return std::string(what) + " " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(button);
+    }
+    bool has(const std::string& event) const { return std::find(seen.begin(), seen.end(), event) != seen.end(); }
+};
+
+// Runs an X client command against the test's own display; false when it did not succeed.
+bool runX(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Input goes through the X server as a user's would (xdotool's XTEST events).
+TEST_F(ToolkitRender, KeysAndButtonsReachTheApplication) {
+    if (!runX("command -v xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    auto app = std::make_shared<InputRecorder>();
+    ofRunApp(nullptr, app);
+    harness.drawFrame([] {});
+    ASSERT_TRUE(runX("xdotool search --name 'KAVEL AVIONIC DISPLAY' windowfocus"));
+    ASSERT_TRUE(runX("xdotool key shift+a Return Escape Left && xdotool mousemove 300 400 click 1 click 3 "
+                     "mousedown 1 mousemove 320 410 mouseup 1"));
+    for (int i = 0; i < 100 && !app->has("up 320,410 0"); ++i) harness.drawFrame([] {});
+    ofRunApp(nullptr, nullptr);
+    for (const char* event : {"key 65", "release 65", "key 13", "key 27", "key 57419", "press 300,400 0",
+                              "up 300,400 0", "press 300,400 2", "drag 320,410 0", "up 320,410 0"})
+        EXPECT_TRUE(app->has(event)) << event << " among " << testing::PrintToString(app->seen);
+    EXPECT_FALSE(app->has("key 97")) << "shift must apply to the character";
+}
+
+TEST_F(ToolkitRender, WindowCanBeResized) {
+    ofSetWindowShape(1280, 720);
+    for (int i = 0; i < 100 && ofGetWidth() != 1280; ++i) harness.drawFrame([] {});
+    ofPixels small = harness.drawFrame([] {
+        ofSetColor(255, 0, 0);
+        ofDrawRectangle(1200, 650, 80, 70);  // the new bottom-right corner
+    });
+    ofSetWindowShape(1920, 1080);
+    for (int i = 0; i < 100 && ofGetWidth() != 1920; ++i) harness.drawFrame([] {});
+    EXPECT_EQ(small.getWidth(), 1280);
+    EXPECT_EQ(small.getHeight(), 720);
+    EXPECT_TRUE(pixelNear(small, 1270, 710, ofColor(255, 0, 0)));
+    EXPECT_EQ(ofGetWidth(), 1920);
+    EXPECT_EQ(ofGetHeight(), 1080);
+}
 
 // ---- failures ------------------------------------------------------------------------------
 
