@@ -18,3 +18,5 @@ struct FrameCase {
 
 // Layer-and-mask pairs as the PFD instruments and the map view use them.
 std::vector<FrameCase> compositorCases();
+// The whole application on a page, as it runs.
+std::vector<FrameCase> pageCases();
