@@ -26,10 +26,7 @@ ofGLLayer::ofGLLayer(int width_, int height_) : width(width_), height(height_) {
     mask.initial = ofColor(255, 255, 255, 255);
 }
 
-ofGLLayer::~ofGLLayer() {
-    release(layer);
-    release(mask);
-}
+ofGLLayer::~ofGLLayer() { releaseAll(); }
 
 // ---- keeping -------------------------------------------------------------------------------
 
@@ -241,6 +238,11 @@ void ofGLLayer::replay(Buffer& buffer, const std::vector<Deferred>& list, const 
 // Layer pixels, y down, over the part that the textures hold.
 void ofGLLayer::bind(const Buffer& buffer) const {
     glBindFramebuffer(GL_FRAMEBUFFER, buffer.fbo);
+    if (oneFramebuffer) {
+        GLboolean layerOn = buffer.attachment == 0, maskOn = buffer.attachment == 1;
+        glColorMaski(0, layerOn, layerOn, layerOn, layerOn);
+        glColorMaski(1, maskOn, maskOn, maskOn, maskOn);
+    }
     glViewport(0, 0, static_cast<GLsizei>(storage.width()), static_cast<GLsizei>(storage.height()));
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -367,6 +369,7 @@ bool ofGLLayer::usable() {
 bool ofGLLayer::holdStorage(const ofGLRect& area) {
     if (failed) return false;
     if (area.empty() || (layer.fbo != 0 && storage.contains(area))) return true;
+    if (layer.texture == 0) oneFramebuffer = GLEW_VERSION_3_0 || GLEW_EXT_draw_buffers2;
     constexpr float grid = 64;
     ofGLRect grown = area.inflated(grid);
     ofGLRect wanted(std::floor(grown.x0 / grid) * grid, std::floor(grown.y0 / grid) * grid,
@@ -374,11 +377,10 @@ bool ofGLLayer::holdStorage(const ofGLRect& area) {
     if (layer.fbo != 0) wanted.unite(storage);  // never shrink: no churn when the region moves
     storage = wanted.intersected(whole());
     int w = static_cast<int>(storage.width()), h = static_cast<int>(storage.height());
-    if (!makeTexture(layer, w, h) || !makeTexture(mask, w, h)) {
+    if (!makeTexture(layer, w, h) || !makeTexture(mask, w, h) || !makeFramebuffers()) {
         ofLogError("ofxLayerMask") << "the buffers of a layer of " << width << " x " << height
                                    << " pixels could not be made; it will not be shown";
-        release(layer);
-        release(mask);
+        releaseAll();
         failed = true;
         return false;
     }
@@ -398,10 +400,39 @@ bool ofGLLayer::makeTexture(Buffer& buffer, int w, int h) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture(GL_TEXTURE_2D, 0);
-    if (glGetError() != GL_NO_ERROR) return false;
+    return glGetError() == GL_NO_ERROR;
+}
+
+// One framebuffer with both textures where colour masks can pick one, else one each.
+bool ofGLLayer::makeFramebuffers() {
+    if (oneFramebuffer) {
+        if (layer.fbo == 0 || layer.fbo != mask.fbo) {
+            if (layer.fbo == 0) glGenFramebuffers(1, &layer.fbo);
+            mask.fbo = layer.fbo;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, layer.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.texture, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, mask.texture, 0);
+        const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+        glDrawBuffers(2, both);
+        layer.attachment = 0;
+        mask.attachment = 1;
+        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (complete) return true;
+        oneFramebuffer = false;
+        mask.fbo = 0;  // the shared one stays the layer's
+    }
+    return attachAlone(layer) && attachAlone(mask);
+}
+
+bool ofGLLayer::attachAlone(Buffer& buffer) {
     if (buffer.fbo == 0) glGenFramebuffers(1, &buffer.fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, buffer.fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, buffer.texture, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, 0, 0);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    buffer.attachment = 0;
     bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return complete;
@@ -417,11 +448,15 @@ void ofGLLayer::forgetContents() {
     coverInside = false;
 }
 
-void ofGLLayer::release(Buffer& buffer) {
+void ofGLLayer::releaseAll() {
     if (ofGLRenderer::contextAlive()) {
-        if (buffer.fbo) glDeleteFramebuffers(1, &buffer.fbo);
-        if (buffer.texture) glDeleteTextures(1, &buffer.texture);
+        if (layer.fbo) glDeleteFramebuffers(1, &layer.fbo);
+        if (mask.fbo && mask.fbo != layer.fbo) glDeleteFramebuffers(1, &mask.fbo);
+        for (Buffer* buffer : {&layer, &mask})
+            if (buffer->texture) glDeleteTextures(1, &buffer->texture);
     }
-    buffer.fbo = 0;
-    buffer.texture = 0;
+    for (Buffer* buffer : {&layer, &mask}) {
+        buffer->fbo = 0;
+        buffer->texture = 0;
+    }
 }

@@ -16,6 +16,10 @@
 // cost of drawing into a framebuffer grows with its size, and a 5760-pixel pair would take
 // 265 MB. Both textures always cover the same part, so one texture coordinate serves both.
 //
+// Where the driver lets each colour buffer be masked on its own, the layer and its mask are the
+// two colour buffers of one framebuffer, and drawing switches between them by colour masks:
+// the software rasteriser starts a new pass for every change of framebuffer, but not for that.
+//
 // A composite that puts buffer pixels one to one on window pixels samples them unfiltered,
 // which gives the same pixels as filtering at less cost. A composite whose outline lies inside
 // the buffer is drawn without multisampling: its edges fall where the mask is clear, so
@@ -69,6 +73,7 @@ private:
     };
     struct Buffer {
         GLuint fbo = 0, texture = 0;
+        int attachment = 0;  // its colour buffer in `fbo` when both buffers share one
         ofColor initial;
         std::vector<Deferred> pending;  // kept since the last drawing
         std::vector<Deferred> history;  // the last limited drawing, to redraw the buffer whole
@@ -82,6 +87,9 @@ private:
     bool usable();
     bool holdStorage(const ofGLRect& area);
     bool makeTexture(Buffer& buffer, int w, int h);
+    bool makeFramebuffers();
+    bool attachAlone(Buffer& buffer);
+    void releaseAll();
     void forgetContents();
     ofGLRect renderWhole(ofGLPrimitiveDrawer& drawer);
 
@@ -99,7 +107,6 @@ private:
     void replay(Buffer& buffer, const std::vector<Deferred>& list, const ofGLRect& region, ofGLPrimitiveDrawer& drawer);
     void bind(const Buffer& buffer) const;
     void applyScissor(const ofGLRect& region, const std::optional<ScissorBox>& user) const;
-    void release(Buffer& buffer);
 
     int width, height;
     ofGLRect storage;  // the part of the buffers (layer pixels) that the textures hold
@@ -107,5 +114,6 @@ private:
     std::vector<glm::vec2> cover;  // convex outline of the mask's last limited drawing; empty: the region box
     bool coverInside = false;      // the outline was not cut by the buffer's edges
     bool nearestFiltering = false;
+    bool oneFramebuffer = false;  // both buffers in one framebuffer, chosen by colour masks
     bool checked = false, failed = false;
 };

@@ -71,6 +71,7 @@ struct ofGLRenderer::Impl {
     // Window pixels, origin top left, y down.
     void bindWindow() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);  // a layer may have masked one buffer off
         glViewport(0, 0, width, height);
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
