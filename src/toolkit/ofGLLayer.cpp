@@ -10,8 +10,7 @@
 
 namespace {
 
-ofGLPrimitiveDrawer::MeshVertices viewOf(const ofPrimitive& primitive, const std::vector<glm::vec3>& vertices,
-                                         ofPrimitiveMode mode) {
+ofGLPrimitiveDrawer::MeshVertices viewOf(const std::vector<glm::vec3>& vertices, ofPrimitiveMode mode) {
     return {vertices.data(), vertices.size(), mode};
 }
 
@@ -133,7 +132,7 @@ void ofGLLayer::measureMask(float reach, ofGLRect& box, std::vector<glm::vec2>& 
             outline.clear();
             return;
         }
-        ofGLRect b = ofGLPrimitiveDrawer::bounds(d.primitive, viewOf(d.primitive, d.meshVertices, d.meshMode));
+        ofGLRect b = ofGLPrimitiveDrawer::bounds(d.primitive, viewOf(d.meshVertices, d.meshMode));
         if (b.empty()) continue;
         b = b.inflated(reach);
         box.unite(b);
@@ -229,7 +228,7 @@ void ofGLLayer::replay(Buffer& buffer, const std::vector<Deferred>& list, const 
             drawer.draw(p, {});
             applyScissor(region, user);
         } else {
-            drawer.draw(p, viewOf(p, d.meshVertices, d.meshMode));
+            drawer.draw(p, viewOf(d.meshVertices, d.meshMode));
         }
     }
     drawer.flush();
