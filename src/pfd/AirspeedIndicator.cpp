@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "FlightData.h"
+#include "TapeDrawing.h"
 #include "TapeNumbers.h"
 #include "Truncate.h"
 
@@ -17,16 +18,6 @@ constexpr float aoaTop = 24, aoaBottom = -20;
 
 const ofColor captionColor(0, 255, 255);
 const ofColor trendColor(128, 0, 128);
-
-// A box filled in black and outlined in white with the current line width, fill mode after.
-void drawBox(float x, float y, float w, float h) {
-    ofSetColor(0);
-    ofDrawRectRounded(x, y, w, h, 2);
-    ofSetColor(255);
-    ofNoFill();
-    ofDrawRectRounded(x, y, w, h, 2);
-    ofFill();
-}
 
 const char* unitSuffix(int unitSystem) { return unitSystem == 1 ? " KT" : " m/s"; }
 }  // namespace
@@ -137,21 +128,14 @@ void AirspeedIndicator::draw() {
 void AirspeedIndicator::drawInfoBoxes() {
     float w = width, h = height, b = 0.08f * h;
 
-    // The tape's translucent background and its frame.
-    ofSetColor(0, 0, 0, 100);
-    ofDrawRectRounded(-w / 2, -h / 2, w, h, 2);
-    ofNoFill();
-    ofSetColor(255);
-    ofSetLineWidth(2);
-    ofDrawRectRounded(-w / 2, -h / 2, w, h, 2);
-    ofFill();
+    drawTapeBackground(w, h);
 
-    drawBox(-w / 2, -h / 2 - b, w, b);
+    drawTapeBox(-w / 2, -h / 2 - b, w, b);
     ofSetColor(captionColor);
     smallFont.drawString("TAS", -0.48f * w, -h / 2 - b / 2 + smallFont.stringHeight("TAS") / 2);
     drawBoxValue(trueAirspeed, -h / 2 - b / 2);
 
-    drawBox(-w / 2, h / 2, w, b);
+    drawTapeBox(-w / 2, h / 2, w, b);
     ofSetColor(captionColor);
     smallFont.drawString("GS", -0.48f * w, h / 2 + b / 2 + smallFont.stringHeight("GS") / 2);
     drawBoxValue(groundSpeed, h / 2 + b / 2);
@@ -221,13 +205,7 @@ void AirspeedIndicator::drawTape() {
     ofPopMatrix();
     tapeMask.endLayer();
 
-    tapeMask.beginMask();
-    ofClear(0, 0, 0, 0);
-    ofPushMatrix();
-    ofTranslate(centerX, centerY);
-    ofDrawRectangle(-w / 2, -h / 2, w, h);
-    ofPopMatrix();
-    tapeMask.endMask();
+    drawTapeMask(tapeMask, centerX, centerY, w, h);
 
     // Under draw's translate(centerX + 2L, centerY) this lands the layer 2L - w/2 right of its
     // window place: no shift while the width is its construction value.

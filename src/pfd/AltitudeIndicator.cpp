@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "FlightData.h"
+#include "TapeDrawing.h"
 #include "TapeNumbers.h"
 #include "Truncate.h"
 
@@ -15,16 +16,6 @@ constexpr float inHgPerPa = 0.000295f;
 constexpr float lowestAltitude = -300;  // the scale's first label, display units
 
 const ofColor captionColor(0, 255, 255);
-
-// A box filled in black and outlined in white with the current line width, fill mode after.
-void drawBox(float x, float y, float w, float h) {
-    ofSetColor(0);
-    ofDrawRectRounded(x, y, w, h, 2);
-    ofSetColor(255);
-    ofNoFill();
-    ofDrawRectRounded(x, y, w, h, 2);
-    ofFill();
-}
 
 // One half of the vertical-speed background: from the centre line out to 0.45 × h, narrowing
 // to a point at the centre; `sign` +1 below the centre line, -1 above.
@@ -167,23 +158,16 @@ void AltitudeIndicator::draw() {
 void AltitudeIndicator::drawInfoBoxes() {
     float w = width, h = height, b = 0.08f * h;
 
-    // The tape's translucent background and its frame.
-    ofSetColor(0, 0, 0, 100);
-    ofDrawRectRounded(-w / 2, -h / 2, w, h, 2);
-    ofNoFill();
-    ofSetColor(255);
-    ofSetLineWidth(2);
-    ofDrawRectRounded(-w / 2, -h / 2, w, h, 2);
-    ofFill();
+    drawTapeBackground(w, h);
 
-    drawBox(-w / 2, h / 2, w, b);
+    drawTapeBox(-w / 2, h / 2, w, b);
     std::string text = pressureText;  // short enough to stay in the string's own buffer
     text += unitSystem == 1 ? "  IN" : "  Pa";
     ofSetColor(captionColor);
     smallFont.drawString(text, -smallFont.stringWidth(text) / 2, h / 2 + b / 2 + smallFont.stringHeight(text) / 2);
     ofSetColor(255);
 
-    drawBox(-w / 2, -h / 2 - b, w, b);
+    drawTapeBox(-w / 2, -h / 2 - b, w, b);
     ofSetColor(captionColor);
     smallFont.drawString("HGPS", -0.48f * w, -h / 2 - b / 2 + smallFont.stringHeight("HGPS") / 2);
     setIntegerText(text, gpsHeight);
@@ -216,13 +200,7 @@ void AltitudeIndicator::drawTape() {
     ofPopMatrix();
     tapeMask.endLayer();
 
-    tapeMask.beginMask();
-    ofClear(0, 0, 0, 0);
-    ofPushMatrix();
-    ofTranslate(centerX, centerY);
-    ofDrawRectangle(-w / 2, -h / 2, w, h);
-    ofPopMatrix();
-    tapeMask.endMask();
+    drawTapeMask(tapeMask, centerX, centerY, w, h);
 
     tapeMask.draw(truncateToInt(-centerX), truncateToInt(-centerY));
 }
