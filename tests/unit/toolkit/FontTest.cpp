@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <iostream>
-#include <sstream>
+#include <string>
 #include <thread>
 
+#include "LogCapture.h"
 #include "ScratchData.h"
 #include "ofGlyphAtlas.h"
 #include "ofMain.h"
@@ -14,18 +14,6 @@ namespace {
 constexpr const char* kNord = "fonts/Nord-Regular.ttf";
 constexpr const char* kOrbitron = "fonts/Orbitron-Regular.ttf";
 constexpr const char* kNotAllocated = "[ error ] ofTrueTypeFont: drawString(): font not allocated\n";
-
-// Collects what is logged to standard error while it lives.
-class ErrorCapture {
-public:
-    ErrorCapture() : previous(std::cerr.rdbuf(captured.rdbuf())) {}
-    ~ErrorCapture() { std::cerr.rdbuf(previous); }
-    std::string text() const { return captured.str(); }
-
-private:
-    std::ostringstream captured;
-    std::streambuf* previous;
-};
 
 size_t occurrences(const std::string& haystack, const std::string& needle) {
     size_t count = 0;
@@ -271,12 +259,12 @@ TEST_F(FontTest, FailedLoadLogsAndLeavesTheFontUnloaded) {
         if (c.written) data.write(c.path, c.contents);
         ofTrueTypeFont font;
         ASSERT_TRUE(font.load(kNord, 20));  // a failed load also drops what was loaded before
-        ErrorCapture errors;
+        LogCapture errors;
         EXPECT_FALSE(font.load(c.path, c.size));
         EXPECT_FALSE(font.isLoaded());
         EXPECT_EQ(font.getSize(), 0);
         EXPECT_EQ(font.stringWidth("TAS"), 0);
-        std::string log = errors.text();
+        std::string log = errors.standardError();
         EXPECT_EQ(log.rfind("[ error ] ofTrueTypeFont: ", 0), 0u) << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_EQ(occurrences(log, "\n"), 1u) << log;
@@ -286,16 +274,16 @@ TEST_F(FontTest, FailedLoadLogsAndLeavesTheFontUnloaded) {
 TEST_F(FontTest, UnloadedFontLogsAtEveryDrawAndDrawsNothing) {
     ofTrueTypeFont neverLoaded, failed;
     {
-        ErrorCapture quiet;
+        LogCapture quiet;
         failed.load("fonts/Absent.ttf", 20);
     }
     auto recorder = ofSetupHeadless(1920, 1080);
     for (const ofTrueTypeFont* font : {&neverLoaded, &failed}) {
-        ErrorCapture errors;
+        LogCapture errors;
         font->drawString("ALT", 10, 10);
         font->drawString("ALT", 10, 10);
         font->drawString("", 10, 10);
-        EXPECT_EQ(errors.text(), std::string(kNotAllocated) + kNotAllocated + kNotAllocated);
+        EXPECT_EQ(errors.standardError(), std::string(kNotAllocated) + kNotAllocated + kNotAllocated);
     }
     EXPECT_TRUE(recorder->primitives().empty());
     ofRectangle box = neverLoaded.getStringBoundingBox("ALT", 7, 9);

@@ -1,26 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <iostream>
-#include <sstream>
+#include <string>
 
+#include "LogCapture.h"
 #include "ScratchData.h"
 #include "ofMain.h"
 #include "ofRecordingRenderer.h"
 
 namespace {
-
-// Collects what is logged to standard error while it lives.
-class ErrorCapture {
-public:
-    ErrorCapture() : previous(std::cerr.rdbuf(captured.rdbuf())) {}
-    ~ErrorCapture() { std::cerr.rdbuf(previous); }
-    std::string text() const { return captured.str(); }
-
-private:
-    std::ostringstream captured;
-    std::streambuf* previous;
-};
 
 // A 2 × 2 plain-text RGB image: red, green on the top row; blue, white below. Written by hand,
 // so it checks the loader's row order without relying on our own writer.
@@ -157,12 +145,12 @@ TEST_F(ImageTest, FailedLoadLogsThePathAndLeavesTheImageUnallocated) {
         if (c.written) data.write(c.path, c.contents);
         ofImage image;
         ASSERT_TRUE(image.load("good.png"));  // a failed load also drops what was loaded before
-        ErrorCapture errors;
+        LogCapture errors;
         EXPECT_FALSE(image.load(c.path));
         EXPECT_FALSE(image.isAllocated());
         EXPECT_EQ(image.getWidth(), 0);
         EXPECT_EQ(image.getHeight(), 0);
-        std::string log = errors.text();
+        std::string log = errors.standardError();
         EXPECT_NE(log.find("[ error ] ofImage: load(): "), std::string::npos) << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_NE(log.find(data.path(c.path)), std::string::npos) << log;
@@ -219,9 +207,9 @@ TEST_F(ImageTest, SaveRefusesWhatItCannotWriteWithALoggedError) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ErrorCapture errors;
+        LogCapture errors;
         EXPECT_FALSE(ofSaveImage(c.pixels, c.path));
-        EXPECT_NE(errors.text().find("[ error ] ofImage: ofSaveImage(): "), std::string::npos) << errors.text();
+        EXPECT_NE(errors.standardError().find("[ error ] ofImage: ofSaveImage(): "), std::string::npos) << errors.standardError();
     }
 }
 
