@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "DataLog.h"
 #include "DefaultSettingsText.h"
 #include "ScratchData.h"
+#include "XvfbServer.h"
 
 namespace {
 
@@ -88,49 +90,6 @@ void stop(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-// Xvfb with -displayfd: it writes its display number to the pipe once it accepts clients.
-class XServer {
-public:
-    bool start() {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        pid = fork();
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            close(fds[0]);
-            int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        fcntl(fds[0], F_SETFL, O_NONBLOCK);
-        for (auto deadline = std::chrono::steady_clock::now() + 15s; std::chrono::steady_clock::now() < deadline;) {
-            ssize_t n = read(fds[0], &c, 1);
-            if (n == 1 && c == '\n') break;
-            if (n == 1) number += c;
-            if (n == 0) break;
-            if (n < 0) std::this_thread::sleep_for(20ms);
-        }
-        close(fds[0]);
-        if (number.empty()) return false;
-        display = ":" + number;
-        setenv("DISPLAY", display.c_str(), 1);
-        return true;
-    }
-    ~XServer() { stop(pid); }
-
-    std::string display;
-
-private:
-    pid_t pid = -1;
-};
-
 std::vector<std::string> split(const std::string& text, char separator) {
     std::vector<std::string> parts;
     std::string part;
@@ -150,8 +109,10 @@ TEST(EndToEnd, FirstStartWritesTheSettingsAndTheLogAndEndsOnEscape) {
     fs::copy_file(program, copy);
     ASSERT_FALSE(fs::exists(scratch.path("settings.ini")));
 
-    XServer server;
-    ASSERT_TRUE(server.start()) << "Xvfb gave no display";
+    XvfbServer server;
+    const std::string display = server.start();
+    ASSERT_FALSE(display.empty()) << server.problem();
+    setenv("DISPLAY", display.c_str(), 1);
 
     const std::string outFile = scratch.root() + "/stdout.txt", errFile = scratch.root() + "/stderr.txt";
     pid_t pid = spawn({copy}, outFile, errFile);

@@ -1,12 +1,5 @@
 #include "RenderHarness.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,26 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
-constexpr int kServerStartMs = 15000;
-
-// Reads the display number that Xvfb writes to the pipe once it accepts connections.
-std::string readDisplayNumber(int fd) {
-    std::string text;
-    auto deadline = kServerStartMs;
-    while (deadline > 0) {
-        pollfd p{fd, POLLIN, 0};
-        int ready = poll(&p, 1, 100);
-        deadline -= 100;
-        if (ready <= 0) continue;
-        char buffer[32];
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) break;
-        text.append(buffer, static_cast<size_t>(n));
-        if (text.find('\n') != std::string::npos) break;
-    }
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    return text;
-}
 
 std::string failureFolder() {
     std::error_code ec;
@@ -104,44 +77,12 @@ RenderHarness::RenderHarness() {
 }
 
 bool RenderHarness::startServer() {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        whyNotReady = "cannot make a pipe for Xvfb";
-        return false;
-    }
-    pid_t pid = fork();
-    if (pid < 0) {
-        whyNotReady = "cannot fork for Xvfb";
-        close(fds[0]);
-        close(fds[1]);
-        return false;
-    }
-    if (pid == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server goes with the test process
-        close(fds[0]);
-        int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, STDOUT_FILENO);
-            dup2(quiet, STDERR_FILENO);
-        }
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string display = readDisplayNumber(fds[0]);
-    close(fds[0]);
-    serverPid = pid;
+    std::string display = server.start();
     if (display.empty()) {
-        int status = 0;
-        bool ended = waitpid(pid, &status, WNOHANG) == pid;
-        whyNotReady = ended ? "Xvfb ended without giving a display (is it installed?)"
-                            : "Xvfb gave no display within 15 s";
-        shutdown();
+        whyNotReady = server.problem();
         return false;
     }
-    setenv("DISPLAY", (":" + display).c_str(), 1);
+    setenv("DISPLAY", display.c_str(), 1);
     return true;
 }
 
@@ -196,12 +137,7 @@ void RenderHarness::shutdown() {
         window.reset();
     }
     scratch.reset();
-    if (serverPid > 0) {
-        kill(serverPid, SIGTERM);
-        int status = 0;
-        waitpid(serverPid, &status, 0);
-        serverPid = -1;
-    }
+    server.stop();
 }
 
 ::testing::AssertionResult pixelNear(const ofPixels& frame, int x, int y, const ofColor& expected, int tolerance) {

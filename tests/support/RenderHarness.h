@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ScratchData.h"
+#include "XvfbServer.h"
 #include "ofImage.h"
 #include "ofRenderer.h"
 
@@ -55,7 +56,7 @@ private:
     bool startServer();
     bool openWindow();
 
-    int serverPid = -1;
+    XvfbServer server;
     std::string whyNotReady;
     std::unique_ptr<ScratchData> scratch;
     std::shared_ptr<ofAppGLFWWindow> window;
