@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,14 +17,6 @@
 namespace {
 
 const float degToRad = 3.14159265f / 180.0f;
-
-void saveScreenshot(const ofPixels& frame, const std::string& name) {
-    const char* folder = std::getenv("KAVEL_SCREENSHOTS");
-    if (!folder || !*folder) return;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    saveFrame(frame, std::string(folder) + "/" + name);
-}
 
 glm::vec2 turned(glm::vec2 p, float degrees) {
     const float c = std::cos(degrees * degToRad), s = std::sin(degrees * degToRad);

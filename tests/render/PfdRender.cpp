@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -29,14 +27,6 @@ const float pixelsPerDegree = 1080.0f / 99;
 
 const std::string attitudeSettings =
     "[ATTITUDE INDICATOR]\r\ncenter_x = 0.5\r\ncenter_y = 0.333\r\nroll_indicator_radius = 0.25";
-
-void saveScreenshot(const ofPixels& frame, const std::string& name) {
-    const char* folder = std::getenv("KAVEL_SCREENSHOTS");
-    if (!folder || !*folder) return;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    saveFrame(frame, std::string(folder) + "/" + name);
-}
 
 // A point of the picture (x along the horizon, y down, 0 on the horizon) in window pixels: the
 // picture moves pitch × H / 99 towards its sky side and turns clockwise by the roll.

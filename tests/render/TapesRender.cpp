@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,14 +17,6 @@
 #include "ofMain.h"
 
 namespace {
-
-void saveScreenshot(const ofPixels& frame, const std::string& name) {
-    const char* folder = std::getenv("KAVEL_SCREENSHOTS");
-    if (!folder || !*folder) return;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    saveFrame(frame, std::string(folder) + "/" + name);
-}
 
 std::string tapeSettings(int measurementSystem) {
     std::string m = std::to_string(measurementSystem);

@@ -174,6 +174,14 @@ std::string saveFrame(const ofPixels& frame, const std::string& pathWithoutExten
     return writePpm(frame, ppm) ? ppm : std::string();
 }
 
+void saveScreenshot(const ofPixels& frame, const std::string& name) {
+    const char* folder = std::getenv("KAVEL_SCREENSHOTS");
+    if (!folder || !*folder) return;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    saveFrame(frame, std::string(folder) + "/" + name);
+}
+
 int runRenderTests(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FailureFrameSaver);

@@ -79,5 +79,9 @@ size_t countDifferentPixels(const ofPixels& a, const ofPixels& b, int tolerance)
 // empty on failure. `pathWithoutExtension` gets ".png" or ".ppm".
 std::string saveFrame(const ofPixels& frame, const std::string& pathWithoutExtension);
 
+// Saves a frame as `name` (see saveFrame) in the folder named by KAVEL_SCREENSHOTS, made if
+// missing; nothing when that variable is unset or empty, so screenshots cost nothing by default.
+void saveScreenshot(const ofPixels& frame, const std::string& name);
+
 // main of a render test executable: runs the tests, saves failing frames, shuts down.
 int runRenderTests(int argc, char** argv);
