@@ -92,11 +92,15 @@ TEST_F(AttitudeRender, SkyAboveAndGroundBelowTheHorizon) {
             glm::vec2 above = onPicture(along, -150, c.pitch, c.roll);
             glm::vec2 below = onPicture(along, 150, c.pitch, c.roll);
             glm::vec2 on = onPicture(along, 0, c.pitch, c.roll);
-            if (above.x > 0 && above.x < 1920 && above.y > 0 && above.y < 1080)
+            if (above.x > 0 && above.x < 1920 && above.y > 0 && above.y < 1080) {
                 EXPECT_TRUE(colourAt(pixels, above, sky)) << above.x << ", " << above.y;
-            if (below.x > 0 && below.x < 1920 && below.y > 0 && below.y < 1080)
+            }
+            if (below.x > 0 && below.x < 1920 && below.y > 0 && below.y < 1080) {
                 EXPECT_TRUE(colourAt(pixels, below, ground)) << below.x << ", " << below.y;
-            if (on.x > 2 && on.x < 1918 && on.y > 2 && on.y < 1078) EXPECT_TRUE(whiteNear(pixels, on)) << on.x << ", " << on.y;
+            }
+            if (on.x > 2 && on.x < 1918 && on.y > 2 && on.y < 1078) {
+                EXPECT_TRUE(whiteNear(pixels, on)) << on.x << ", " << on.y;
+            }
         }
     }
 }

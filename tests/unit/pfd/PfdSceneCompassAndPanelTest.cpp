@@ -56,7 +56,9 @@ TEST(PfdSceneCompassAndPanelTest, CompassFollowsTheAttitudeAndThePanelComesLastI
     // Nothing but the panel follows its box: its captions, values and lines, no layer work.
     for (size_t i = indexOf(panelFill[0]); i < drawn.size(); ++i) {
         EXPECT_EQ(drawn[i].layer, -1) << i;
-        if (drawn[i].kind == ofPrimitiveKind::Text) EXPECT_EQ(drawn[i].fontName, "Nord-Regular.ttf") << i;
+        if (drawn[i].kind == ofPrimitiveKind::Text) {
+            EXPECT_EQ(drawn[i].fontName, "Nord-Regular.ttf") << i;
+        }
     }
     EXPECT_FALSE(rec->texts("-12 C").empty());
     EXPECT_EQ(ofGetStyle().color, ofColor::white);
