@@ -7,6 +7,7 @@
 #include "AirspeedIndicator.h"
 #include "FlightData.h"
 #include "ScratchData.h"
+#include "TextPlacement.h"
 #include "ofMain.h"
 #include "ofRecordingRenderer.h"
 
@@ -25,15 +26,6 @@ std::string settingsWith(const std::string& measurementLine, const std::string& 
 }
 const std::string metric = settingsWith("measurement_system = 0");
 const std::string imperial = settingsWith("measurement_system = 1");
-
-// The point a text was placed around: its baseline start moved right by half its measured
-// width and up by half its measured height (the instruments centre texts so).
-glm::vec2 placedCentre(const ofPrimitive& text) {
-    glm::vec2 size = text.points[3] - text.points[1];
-    return text.points[0] + glm::vec2(size.x / 2, -size.y / 2);
-}
-// Where a right-aligned text ends: its baseline start plus its measured width.
-float placedRight(const ofPrimitive& text) { return text.points[0].x + (text.points[3].x - text.points[1].x); }
 
 class AirspeedIndicatorTest : public ::testing::Test {
 protected:

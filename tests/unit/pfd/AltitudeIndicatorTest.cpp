@@ -9,6 +9,7 @@
 #include "AltitudeIndicator.h"
 #include "FlightData.h"
 #include "ScratchData.h"
+#include "TextPlacement.h"
 #include "ofMain.h"
 #include "ofRecordingRenderer.h"
 
@@ -29,15 +30,6 @@ std::string settingsWith(const std::string& measurementLine, const std::string& 
 }
 const std::string metric = settingsWith("measurement_system = 0");
 const std::string imperial = settingsWith("measurement_system = 1");
-
-// The point a text was placed around: its baseline start moved right by half its measured
-// width and up by half its measured height (the instruments centre texts so).
-glm::vec2 placedCentre(const ofPrimitive& text) {
-    glm::vec2 size = text.points[3] - text.points[1];
-    return text.points[0] + glm::vec2(size.x / 2, -size.y / 2);
-}
-// Where a right-aligned text ends: its baseline start plus its measured width.
-float placedRight(const ofPrimitive& text) { return text.points[0].x + (text.points[3].x - text.points[1].x); }
 
 struct Extent {
     float left = 1e9f, right = -1e9f, top = 1e9f, bottom = -1e9f;
@@ -154,8 +146,9 @@ TEST_F(AltitudeIndicatorTest, TopAltitudeAndTheWholeScalePerUnitSystem) {
         // Every major tick has a minor one under it. In metres the scale ends below the centre line.
         auto lines = inLayer(ofPrimitiveKind::Line);
         EXPECT_EQ(lines.size(), c.labels + c.minorTicks);
-        if (c.emptyAboveCentre)
+        if (c.emptyAboveCentre) {
             for (auto* line : lines) ASSERT_GT(onWindow(line->points[0]).y, centreY);
+        }
     }
 }
 
