@@ -53,6 +53,7 @@ void ofApp::setup() {
     createPages();
     loadSettings();
     for (auto& page : pages) page->setup();
+    preloadTiles();
 
     tabFont.load(ofToDataPath("fonts/Nord-Regular.ttf"), 16, true, true, false, 0.0f, 0);
     ofBackground(0, 255);
@@ -81,6 +82,16 @@ void ofApp::layOutTabs() {
         tabs[i]->setSize(scaledBy(0.08, h), scaledBy(0.036, h));
         tabs[i]->setPosition(static_cast<float>(centres[i] * w - tabs[i]->width / 2.0), scaledBy(0.002, h));
     }
+}
+
+// Counted in 64 bits: a "MAX_ZOOM" of the int's largest value must end the loop, not wrap it.
+void ofApp::preloadTiles() {
+    const MapSettings& map = MapSettings::instance();
+    for (long long zoom = map.getMinZoom(); zoom <= map.getMaxZoom(); ++zoom) {
+        ofLogNotice() << zoom;
+        mapDisplay.loadOfflineTiles(static_cast<int>(zoom));
+    }
+    ofLogNotice() << "OFFLINE MAP LOADING COMPLETE";
 }
 
 // ---- settings -----------------------------------------------------------------------------

@@ -5,7 +5,8 @@
 // Every frame: the simulation clock advances, the channels are regenerated, a log line is
 // written when one is due, every page is updated; then the DATA page is drawn first when
 // another page is shown (its drawing feeds its trend graphs), the page shown draws, and the
-// tab bar goes on top. Keys and presses reach the page shown before they switch pages.
+// tab bar goes on top. Before the first frame the tile cache is filled from the tile cache
+// directory for every zoom from "MIN_ZOOM" to "MAX_ZOOM". Keys and presses reach the page shown before they switch pages.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "BaseScene.h"
 #include "FlightData.h"
 #include "IniConfig.h"
+#include "MapDisplay.h"
 #include "ofMain.h"
 
 class ofApp : public ofBaseApp {
@@ -47,6 +49,7 @@ public:
     std::string makeLogFileName() const;
 
     IniConfig settings;
+    MapDisplay mapDisplay;  // never set up, updated or drawn: it only fills the tile cache at start-up
 
     ofTrueTypeFont tabFont;
     FlightData flightData;
@@ -65,6 +68,7 @@ public:
 
 private:
     void createPages();
+    void preloadTiles();
     void openLog();
     void writeLogLine(uint64_t nowMs);
     void layOutTabs();

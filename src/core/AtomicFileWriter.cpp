@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -32,12 +33,6 @@ mode_t permissionsFor(const std::string& targetPath) {
     return kOwnerOnly;
 }
 
-// A temporary file left by an earlier run that died would otherwise block every later save.
-void removeStaleTemporary(const std::string& path) {
-    struct stat status {};
-    if (lstat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) unlink(path.c_str());
-}
-
 std::string folderOf(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
     return folder.empty() ? "." : folder;
@@ -53,25 +48,22 @@ void syncFolder(const std::string& path) {
 
 }  // namespace
 
-std::string AtomicFileWriter::temporaryPathFor(const std::string& targetPath) {
-    return resolveSymbolicLink(targetPath) + ".tmp";
-}
-
+// mkstemp picks the six letters so that the file is new (O_EXCL): no file of the user's is
+// ever taken for a temporary one, and a temporary one left by a run that died blocks nothing.
 AtomicFileWriter::AtomicFileWriter(const std::string& path)
-    : targetPath(resolveSymbolicLink(path)), temporaryPath(targetPath + ".tmp") {
-    removeStaleTemporary(temporaryPath);
-    descriptor = open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      kOwnerOnly);
+    : targetPath(resolveSymbolicLink(path)), temporaryPath(targetPath + ".tmp-XXXXXX") {
+    descriptor = mkostemp(temporaryPath.data(), O_CLOEXEC);
     if (descriptor < 0) {
-        ofLogError("AtomicFileWriter") << "cannot create " << temporaryPath << ": "
+        ofLogError("AtomicFileWriter") << "cannot create a temporary file beside " << targetPath << ": "
                                        << std::strerror(errno);
+        temporaryPath.clear();
         return;
     }
     if (fchmod(descriptor, permissionsFor(targetPath)) != 0) writeError = errno;
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
-    if (isOpen()) discardTemporary();
+    if (!temporaryPath.empty()) discardTemporary();
 }
 
 void AtomicFileWriter::write(std::string_view bytes) {
@@ -86,19 +78,29 @@ void AtomicFileWriter::write(std::string_view bytes) {
     }
 }
 
-bool AtomicFileWriter::commit() {
-    if (!isOpen()) return false;
+bool AtomicFileWriter::close() {
+    if (!isOpen()) return !temporaryPath.empty();
     if (writeError != 0) {
         errno = writeError;
         return fail("write");
     }
     if (fsync(descriptor) != 0) return fail("flush");
-    const int closed = close(descriptor);
+    const int closed = ::close(descriptor);
     descriptor = -1;
     if (closed != 0) return fail("close");
+    return true;
+}
+
+bool AtomicFileWriter::commit() {
+    if (temporaryPath.empty() || !close()) return false;
     if (rename(temporaryPath.c_str(), targetPath.c_str()) != 0) return fail("replace");
+    temporaryPath.clear();
     syncFolder(targetPath);
     return true;
+}
+
+void AtomicFileWriter::discard() {
+    if (!temporaryPath.empty()) discardTemporary();
 }
 
 bool AtomicFileWriter::fail(const char* step) {
@@ -109,7 +111,8 @@ bool AtomicFileWriter::fail(const char* step) {
 }
 
 void AtomicFileWriter::discardTemporary() {
-    if (descriptor >= 0) close(descriptor);
+    if (descriptor >= 0) ::close(descriptor);
     descriptor = -1;
     unlink(temporaryPath.c_str());
+    temporaryPath.clear();
 }

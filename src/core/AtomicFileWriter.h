@@ -1,7 +1,9 @@
 // AtomicFileWriter: replaces a file's whole content so that the old content survives any
-// failure. The bytes go to a temporary file beside the target (the target's name plus ".tmp"),
-// which is flushed to disk and then renamed over the target; until that rename the target is
-// untouched. On any failure the temporary file is removed and commit() returns false.
+// failure. The bytes go to a new temporary file beside the target (the target's name plus
+// ".tmp-" and six letters chosen so that no existing file has the name), which is flushed to
+// disk and then renamed over the target; until that rename the target is untouched. On any
+// failure, and when the writer goes without a commit, the temporary file is removed.
+// Settings and downloaded map tiles are both written so.
 //
 // The settings file holds the tile service's access token in the clear, so a file created here
 // is readable and writable by its owner only (0600); a replaced file keeps its permission bits.
@@ -22,19 +24,27 @@ public:
     bool isOpen() const { return descriptor >= 0; }
     // Appends bytes to the temporary file; a failure is remembered for commit().
     void write(std::string_view bytes);
-    // Flushes, closes and renames the temporary file over the target. True only when every
-    // byte reached the disk and the rename succeeded. Logs the reason of a failure.
+    // Flushes and closes the temporary file, which stays for reading (a downloaded tile is
+    // decoded before it takes its place). False, with the reason logged and the temporary file
+    // removed, when a byte did not reach the disk.
+    bool close();
+    // Closes (when not yet done) and renames the temporary file over the target. True only when
+    // every byte reached the disk and the rename succeeded. Logs the reason of a failure.
     bool commit();
+    // Removes the temporary file; the target stays as it was.
+    void discard();
 
-    // Where the bytes go before commit(); tests use it to provoke failures.
-    static std::string temporaryPathFor(const std::string& targetPath);
+    // The temporary file while there is one; empty before it was made and after commit or
+    // discard.
+    const std::string& temporaryFile() const { return temporaryPath; }
 
 private:
     bool fail(const char* step);
     void discardTemporary();
 
     std::string targetPath;     // the file replaced (a symbolic link resolved)
-    std::string temporaryPath;  // beside it, in the same folder, so rename stays atomic
+    std::string temporaryPath;  // beside it, in the same folder, so rename stays atomic; empty
+                                // when there is none
     int descriptor = -1;
     int writeError = 0;         // errno of the first failed write, 0 when none failed
 };

@@ -16,6 +16,7 @@ namespace {
 constexpr long kDefaultConnectMillis = 5000;
 constexpr long kDefaultTotalMillis = 15000;
 constexpr long kMaxRedirects = 10;
+constexpr size_t kMaxBodyBytes = size_t{16} << 20;
 
 std::atomic<long> connectMillis{kDefaultConnectMillis};
 std::atomic<long> totalMillis{kDefaultTotalMillis};
@@ -34,9 +35,21 @@ bool curlReady() {
     return ready;
 }
 
-size_t appendBody(char* bytes, size_t size, size_t count, void* body) {
-    static_cast<std::string*>(body)->append(bytes, size * count);
-    return size * count;
+struct Body {
+    std::string bytes;
+    bool tooLarge = false;
+};
+
+// A body beyond the cap ends the transfer: an endless answer must not fill the memory.
+size_t appendBody(char* bytes, size_t size, size_t count, void* target) {
+    Body& body = *static_cast<Body*>(target);
+    const size_t length = size * count;
+    if (length > kMaxBodyBytes - body.bytes.size()) {
+        body.tooLarge = true;
+        return 0;  // curl stops with a write error
+    }
+    body.bytes.append(bytes, length);
+    return length;
 }
 
 // The error text with the URL's query (and anything after it) cut out wherever it appears.
@@ -49,10 +62,11 @@ std::string withoutQuery(std::string text, const std::string& url) {
     return text;
 }
 
-void configure(CURL* curl, const std::string& url, const std::string& ca, std::string& body, char* errorText) {
+void configure(CURL* curl, const std::string& url, const std::string& ca, Body& body, char* errorText) {
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // The query may carry an access token: a redirect must never take it off TLS.
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -80,7 +94,7 @@ ofHttpResponse ofLoadURL(const std::string& url) {
     CURL* curl = curl_easy_init();
     if (curl == nullptr) return failed("the HTTP library could not start a transfer");
 
-    std::string body;
+    Body body;
     char errorText[CURL_ERROR_SIZE] = {};
     configure(curl, url, currentCaFile(), body, errorText);
     CURLcode result = curl_easy_perform(curl);
@@ -90,7 +104,9 @@ ofHttpResponse ofLoadURL(const std::string& url) {
         long code = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
         response.status = static_cast<int>(code);
-        response.data = ofBuffer(std::move(body));
+        response.data = ofBuffer(std::move(body.bytes));
+    } else if (body.tooLarge) {
+        response.error = "the answer is larger than 16 MiB";
     } else {
         // A transfer cut off half-way leaves no partial body behind to be mistaken for data.
         std::string why = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);

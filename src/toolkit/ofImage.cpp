@@ -5,9 +5,11 @@
 #include <FreeImage.h>
 
 #include <mutex>
+#include <sstream>
 
 #include "ofFileUtils.h"
 #include "ofGraphics.h"
+#include "ofGlyphAtlas.h"
 #include "ofGraphicsState.h"
 #include "ofLog.h"
 
@@ -15,12 +17,36 @@ namespace {
 
 constexpr const char* kModule = "ofImage";
 
+// Where this thread's load puts its error messages instead of logging them (see
+// ofImage::loadDeferringErrors); null: they are logged at once.
+thread_local std::vector<std::string>* deferredErrors = nullptr;
+
+// Writes to the log, or to the deferred messages, when the statement ends.
+class ImageError {
+public:
+    ~ImageError() {
+        if (deferredErrors) {
+            deferredErrors->push_back(text.str());
+        } else {
+            ofLogError(kModule) << text.str();
+        }
+    }
+    template <class T>
+    ImageError& operator<<(const T& value) {
+        text << value;
+        return *this;
+    }
+
+private:
+    std::ostringstream text;
+};
+
 // FreeImage reports the reasons of its failures (a corrupt JPEG, a truncated PNG) through this
-// hook; they belong in our log beside our own line.
+// hook, on the thread that decodes; they belong in our log beside our own line.
 void logFreeImageMessage(FREE_IMAGE_FORMAT format, const char* message) {
     const char* formatName = format == FIF_UNKNOWN ? nullptr : FreeImage_GetFormatFromFIF(format);
-    ofLogError(kModule) << "FreeImage" << (formatName ? std::string(" (") + formatName + ")" : "") << ": "
-                        << (message ? message : "");
+    ImageError() << "FreeImage" << (formatName ? std::string(" (") + formatName + ")" : "") << ": "
+                 << (message ? message : "");
 }
 
 void initialiseFreeImage() {
@@ -116,7 +142,11 @@ FIBITMAP* bitmapFrom(const ofPixels& pixels) {
 
 }  // namespace
 
-ofImageData::~ofImageData() = default;
+// A tile replaced in the map cache must give its texture back; the hook is set while an OpenGL
+// renderer lives and ignores a texture once the context is gone.
+ofImageData::~ofImageData() {
+    if (texture != 0 && ofReleaseTextureHook) ofReleaseTextureHook(texture);
+}
 
 ofPixels::ofPixels(int w, int h, int c) {
     if (w <= 0 || h <= 0 || c <= 0) return;  // stays empty
@@ -166,13 +196,13 @@ bool ofImage::load(const std::string& path) {
     data.reset();
     std::string resolved = ofToDataPath(path);
     if (!ofFile(resolved).isFile()) {
-        ofLogError(kModule) << "load(): couldn't find image \"" << resolved << "\"";
+        ImageError() << "load(): couldn't find image \"" << resolved << "\"";
         return false;
     }
     initialiseFreeImage();
     FREE_IMAGE_FORMAT format = formatOf(resolved);
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
-        ofLogError(kModule) << "load(): \"" << resolved << "\" is not an image format that can be read";
+        ImageError() << "load(): \"" << resolved << "\" is not an image format that can be read";
         return false;
     }
     Bitmap loaded(FreeImage_Load(format, resolved.c_str(), 0));
@@ -181,11 +211,19 @@ bool ofImage::load(const std::string& path) {
         std::swap(loaded.dib, converted.dib);
     }
     if (!loaded.dib || FreeImage_GetWidth(loaded.dib) == 0 || FreeImage_GetHeight(loaded.dib) == 0) {
-        ofLogError(kModule) << "load(): could not decode \"" << resolved << "\"";
+        ImageError() << "load(): could not decode \"" << resolved << "\"";
         return false;
     }
     data = rgbaFrom(loaded.dib);
     return true;
+}
+
+bool ofImage::loadDeferringErrors(const std::string& path, std::vector<std::string>& errors) {
+    std::vector<std::string>* previous = deferredErrors;
+    deferredErrors = &errors;
+    const bool loaded = load(path);
+    deferredErrors = previous;
+    return loaded;
 }
 
 bool ofImage::isAllocated() const { return data != nullptr; }

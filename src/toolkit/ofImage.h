@@ -1,5 +1,7 @@
 // Images: decoded with FreeImage into 8-bit RGBA pixels, rows top down; the OpenGL renderer
-// makes the texture on first draw. Copies share the pixels.
+// makes the texture on first draw, and the pixels give it back when the last copy of the image
+// that holds them goes. Copies share the pixels. Images may be loaded on several threads at
+// once; drawing stays on the thread of the window.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,7 @@
 struct ofImageData {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;     // width × height × 4 bytes
-    mutable unsigned texture = 0;  // set by the OpenGL renderer
+    mutable unsigned texture = 0;  // set by the OpenGL renderer, released by the destructor
     ~ofImageData();
 };
 
@@ -41,6 +43,9 @@ public:
     // path: absolute, or relative to the data folder. Failure logs an error and leaves the
     // image unallocated.
     bool load(const std::string& path);
+    // The same, but the error messages that load() would log (module "ofImage") are appended to
+    // `errors` instead, so that a caller decoding on several threads can log them in its order.
+    bool loadDeferringErrors(const std::string& path, std::vector<std::string>& errors);
     bool isAllocated() const;
     void clear();
     float getWidth() const;

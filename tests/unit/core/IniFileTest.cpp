@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
-#include "AtomicFileWriter.h"
 #include "IniFile.h"
 #include "ScratchData.h"
 
@@ -34,6 +35,16 @@ protected:
     Results writeBoth(const std::string& path) {
         const IniFile file(path);
         return {file.generate(document, true), file.write(document, true)};
+    }
+
+    // Names of the temporary files left in the data folder.
+    std::vector<std::string> leftTemporaries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(scratch.data())) {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".tmp-") != std::string::npos) names.push_back(name);
+        }
+        return names;
     }
 
     static mode_t permissions(const std::string& path) {
@@ -62,11 +73,26 @@ TEST_F(IniFileTest, FolderThatIsARegularFileFailsWithoutCreatingAnything) {
     EXPECT_EQ(scratch.read("plain"), "x");
 }
 
-TEST_F(IniFileTest, TemporaryPlaceTakenByAFolderKeepsTheOldFile) {
+// The temporary file gets a name of its own: a file of the user's beside the settings, even one
+// called as the temporary file used to be, is neither removed nor overwritten.
+TEST_F(IniFileTest, FilesBesideTheSettingsAreLeftAlone) {
     scratch.write("settings.ini", kOldFile);
-    const std::string path = scratch.path("settings.ini");
-    fs::create_directory(AtomicFileWriter::temporaryPathFor(path));
-    const Results results = writeBoth(path);
+    scratch.write("settings.ini.tmp", "the user's own");
+    fs::create_directory(scratch.path("settings.ini.tmp-XXXXXX"));
+    const Results results = writeBoth(scratch.path("settings.ini"));
+    EXPECT_TRUE(results.generated);
+    EXPECT_TRUE(results.merged);
+    EXPECT_EQ(scratch.read("settings.ini.tmp"), "the user's own");
+    EXPECT_TRUE(fs::is_directory(scratch.path("settings.ini.tmp-XXXXXX")));
+    EXPECT_NE(scratch.read("settings.ini"), kOldFile);
+}
+
+TEST_F(IniFileTest, FolderThatCannotBeWrittenKeepsTheOldFile) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+    scratch.write("settings.ini", kOldFile);
+    fs::permissions(scratch.data(), fs::perms::owner_read | fs::perms::owner_exec);
+    const Results results = writeBoth(scratch.path("settings.ini"));
+    fs::permissions(scratch.data(), fs::perms::owner_all);
     EXPECT_FALSE(results.generated);
     EXPECT_FALSE(results.merged);
     EXPECT_EQ(scratch.read("settings.ini"), kOldFile);
@@ -79,7 +105,7 @@ TEST_F(IniFileTest, TargetThatIsAFolderFailsAndLeavesNoTemporaryFile) {
     EXPECT_FALSE(results.generated);  // the rename over a folder fails
     EXPECT_FALSE(results.merged);     // a folder cannot be read as the old file
     EXPECT_TRUE(fs::is_directory(path));
-    EXPECT_FALSE(fs::exists(AtomicFileWriter::temporaryPathFor(path)));
+    EXPECT_TRUE(leftTemporaries().empty());
 }
 
 // A file size limit makes the write fail half-way, as a full disk would, even for root.
@@ -101,7 +127,7 @@ TEST_F(IniFileTest, WriteThatFailsHalfWayKeepsTheOldFile) {
     EXPECT_FALSE(results.generated);
     EXPECT_FALSE(results.merged);
     EXPECT_EQ(scratch.read("settings.ini"), kOldFile);
-    EXPECT_FALSE(fs::exists(AtomicFileWriter::temporaryPathFor(path)));
+    EXPECT_TRUE(leftTemporaries().empty());
 }
 
 TEST_F(IniFileTest, CreatedFileIsPrivateWhateverTheUmask) {
@@ -137,13 +163,15 @@ TEST_F(IniFileTest, SymbolicLinkStaysAndItsFileIsReplaced) {
               "; mine\r\n[map]\r\nmap_box token = secret-token-value\r\nmin_zoom = 11\r\n");
 }
 
-TEST_F(IniFileTest, StaleTemporaryFileDoesNotBlockSaving) {
+// A file of that name may be the user's own: it neither blocks saving nor is removed.
+TEST_F(IniFileTest, FileNamedAsTheOldTemporaryDoesNotBlockSaving) {
     const std::string path = scratch.path("settings.ini");
     scratch.write("settings.ini.tmp", "left by a crash");
     ASSERT_TRUE(IniFile(path).generate(document, false));
     EXPECT_EQ(scratch.read("settings.ini"),
               "[map]\r\nmap_box token=secret-token-value\r\nmin_zoom=11");
-    EXPECT_FALSE(fs::exists(scratch.path("settings.ini.tmp")));
+    EXPECT_EQ(scratch.read("settings.ini.tmp"), "left by a crash");
+    EXPECT_TRUE(leftTemporaries().empty());
 }
 
 TEST_F(IniFileTest, FailureIsLoggedWithoutTheValues) {

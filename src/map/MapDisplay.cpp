@@ -1,0 +1,324 @@
+#include "MapDisplay.h"
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "AtomicFileWriter.h"
+#include "MapSettings.h"
+#include "TileCache.h"
+#include "TileCoordinates.h"
+#include "TileDecoder.h"
+#include "Truncate.h"
+
+namespace {
+
+const std::string kTileFolder = "mapTiles/";
+const std::string kServicePath = "/v4/mapbox.satellite/";
+
+int zoomInUse() { return MapSettings::instance().getZoom(); }
+
+// The request for one tile. "@2x" asks for the double-resolution tile of 512 pixels.
+std::string tileRequest(const std::string& base, int x, int y, int z, const std::string& token) {
+    return base + kServicePath + std::to_string(z) + "/" + std::to_string(x) + "/" + std::to_string(y) +
+           "@2x.jpg90?access_token=" + token;
+}
+
+// ---- start-up preload: listing ---------------------------------------------------------------
+
+struct FolderEntry {
+    std::string name;
+    bool folder = false, regularFile = false;
+};
+
+// The entries in the order the file system lists them, and why the listing failed or stopped.
+std::vector<FolderEntry> listFolder(const std::string& path, std::string& error) {
+    std::vector<FolderEntry> entries;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(path, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        FolderEntry entry;
+        entry.name = it->path().filename().string();
+        entry.folder = it->is_directory(typeError);
+        entry.regularFile = it->is_regular_file(typeError);
+        entries.push_back(std::move(entry));
+    }
+    if (ec) error = "Unable to list " + path + ": " + ec.message();
+    return entries;
+}
+
+// What the preload logs and loads, in listing order. Decoding runs in parallel between the
+// listing and the replay, so the log and the cache come out as from one pass in that order.
+struct PreloadStep {
+    enum Kind { Notice, Error, Decode } kind;
+    std::string text;   // Notice and Error: the message; Decode: the key
+    size_t file = 0;    // Decode: index into the files to decode
+};
+
+struct PreloadPlan {
+    std::vector<PreloadStep> steps;
+    std::vector<std::string> files;  // absolute paths
+};
+
+void planXFolder(PreloadPlan& plan, int zoom, const std::string& zoomFolder, const std::string& xName) {
+    const std::string xFolder = zoomFolder + xName;
+    plan.steps.push_back({PreloadStep::Notice, "Entering directory: " + xFolder});
+    std::string error;
+    const std::vector<FolderEntry> entries = listFolder(ofToDataPath(xFolder), error);
+    for (const FolderEntry& entry : entries) {
+        plan.steps.push_back({PreloadStep::Notice, "Found file or directory: " + entry.name});
+        if (!entry.regularFile) continue;
+        const size_t dot = entry.name.rfind('.');
+        const std::string stem = dot == std::string::npos ? entry.name : entry.name.substr(0, dot);
+        plan.steps.push_back({PreloadStep::Decode, std::to_string(zoom) + "_" + xName + "_" + stem, plan.files.size()});
+        plan.files.push_back(ofToDataPath(xFolder + "/" + entry.name));
+    }
+    if (!error.empty()) plan.steps.push_back({PreloadStep::Error, error});
+}
+
+void replay(const PreloadPlan& plan, std::vector<DecodedTile>& decoded) {
+    TileMap* cache = nullptr;  // made at the first tile stored
+    for (const PreloadStep& step : plan.steps) {
+        if (step.kind == PreloadStep::Notice) ofLogNotice() << step.text;
+        if (step.kind == PreloadStep::Error) ofLogError() << step.text;
+        if (step.kind != PreloadStep::Decode) continue;
+        DecodedTile& tile = decoded[step.file];
+        for (const std::string& message : tile.errors) ofLogError("ofImage") << message;
+        if (!tile.loaded) continue;
+        if (cache == nullptr) cache = &tileCache();
+        (*cache)[step.text] = std::move(tile.image);
+        ofLogNotice() << "Loaded Image offline, key: " << step.text;
+    }
+}
+
+}  // namespace
+
+// ---- construction and set-up ---------------------------------------------------------------
+
+MapDisplay::MapDisplay() : windowWidth(static_cast<float>(ofGetWidth())) {}
+
+void MapDisplay::setup() {
+    settings.load(ofToDataPath("settings.ini"));
+    accessToken = settings.get("MAP", "MAP_BOX TOKEN");
+    serviceUrl = settings.get("MAP", "TILE_SERVICE_URL");
+    const std::string caFile = settings.get("MAP", "TILE_SERVICE_CA_FILE");
+    if (!caFile.empty()) ofSetHttpCaFile(ofToDataPath(caFile));
+
+    buildAircraftPath();
+    const int side = truncateToInt(3 * windowWidth);
+    mapMask.setup(side, side);
+    mapMask.newLayer();
+    tileWidth = tileHeight = circleRadius = 0.25f * windowWidth;
+}
+
+// Seen from above, nose up: the first nine points trace the right half from the nose to the
+// tailplane's trailing edge, the rest mirror them back. The added 1 is one pixel, not scaled.
+void MapDisplay::buildAircraftPath() {
+    const float s = 0.05f * static_cast<float>(ofGetHeight());
+    const std::array<glm::vec2, 9> half = {{
+        {0, -s / 2},
+        {s / 10, -2 * s / 5},
+        {s / 10, -3 * s / 10 + 1},
+        {s / 2, -s / 5 + 1},
+        {s / 2, -2 * s / 15 + 1},
+        {s / 10, -2 * s / 15 + 1},
+        {s / 10, 1},
+        {7 * s / 30, s / 15 + 1},
+        {7 * s / 30, 2 * s / 15 + 1},
+    }};
+    aircraftPath.clear();
+    aircraftPath.moveTo(half[0].x, half[0].y);
+    for (size_t i = 1; i < half.size(); ++i) aircraftPath.lineTo(half[i].x, half[i].y);
+    for (size_t i = half.size() - 1; i >= 1; --i) aircraftPath.lineTo(-half[i].x, half[i].y);
+    aircraftPath.close();
+    aircraftPath.setFilled(true);
+    aircraftPath.setColor(ofColor(255, 255, 255));
+}
+
+// ---- position ------------------------------------------------------------------------------
+
+void MapDisplay::update(FlightData data) {
+    heading = data.magneticHeading.clamped();
+    latitude = data.latitude.clamped();
+    longitude = data.longitude.clamped();
+    const auto [x, y] = latLonToTile(latitude, longitude, zoomInUse());
+    tilePosition = {x, y};
+}
+
+std::pair<float, float> MapDisplay::latLonToTile(float latitudeDegrees, float longitudeDegrees, int zoom) {
+    const TileCoordinates tile = webMercatorTile(latitudeDegrees, longitudeDegrees, zoom);
+    fractionX = tile.fractionX;
+    fractionY = tile.fractionY;
+    positionValid = tile.valid;
+    return {tile.tileX, tile.tileY};
+}
+
+bool MapDisplay::tilesDrawable() {
+    const int zoom = zoomInUse();
+    if (!zoomInRange(zoom)) {
+        if (!zoomComplaintLogged)
+            ofLogError() << "Map zoom " << zoom << " is out of range " << kMinTileZoom << " to " << kMaxTileZoom
+                         << "; no map tiles are drawn";
+        zoomComplaintLogged = true;
+        return false;
+    }
+    return positionValid;
+}
+
+// ---- drawing -------------------------------------------------------------------------------
+
+void MapDisplay::draw() {
+    drawLayer();
+    drawMask();
+    const int corner = truncateToInt(-1.5f * windowWidth);
+    mapMask.draw(corner, corner);
+    drawOutline();
+    drawSymbol();
+}
+
+void MapDisplay::drawLayer() {
+    mapMask.beginLayer();
+    ofClear(0, 0, 0, 0);
+    ofPushMatrix();
+    ofTranslate(1.5f * windowWidth, 1.5f * windowWidth);
+    ofTranslate(-0.5f * windowWidth, -0.5f * windowWidth);
+    drawTiles();
+    ofPopMatrix();
+    mapMask.endLayer();
+}
+
+// Filled in the current colour, which both callers leave white.
+void MapDisplay::drawMask() {
+    mapMask.beginMask();
+    ofClear(0, 0, 0, 0);
+    ofPushMatrix();
+    ofTranslate(1.5f * windowWidth, 1.5f * windowWidth);
+    ofDrawCircle(0, 0, circleRadius);
+    ofPopMatrix();
+    mapMask.endMask();
+}
+
+void MapDisplay::drawTiles() {
+    if (!tilesDrawable()) return;
+    const int zoom = zoomInUse();
+    const int baseX = static_cast<int>(std::floor(tilePosition.x));
+    const int baseY = static_cast<int>(std::floor(tilePosition.y));
+    ofPushMatrix();
+    ofTranslate(-fractionX * tileWidth, -fractionY * tileHeight);
+    for (int i = -2; i <= 1; ++i) {
+        for (int j = -2; j <= 1; ++j) {
+            const int x = baseX + i, y = baseY + j;
+            if (!hasTile(x, y, zoom)) fetchTile(x, y, zoom);
+            const ofImage& image = tileCache()[tileKey(x, y, zoom)];
+            if (image.isAllocated())
+                image.draw(static_cast<float>(i + 2) * tileWidth, static_cast<float>(j + 2) * tileHeight, tileWidth,
+                           tileHeight);
+        }
+    }
+    ofPopMatrix();
+}
+
+void MapDisplay::drawOutline() {
+    ofPushMatrix();
+    ofNoFill();
+    ofSetColor(255, 255, 255);
+    ofSetLineWidth(3);
+    ofDrawCircle(0, 0, circleRadius);
+    ofFill();
+    ofPopMatrix();
+}
+
+// Turned by +heading under the callers' −heading, so it stands upright on the screen.
+void MapDisplay::drawSymbol() {
+    ofPushMatrix();
+    ofRotateDeg(heading);
+    ofScale(1.8f, 2.1f, 1);
+    aircraftPath.draw();
+    ofPopMatrix();
+}
+
+// ---- tile cache and tile sources -----------------------------------------------------------
+
+std::string MapDisplay::tileKey(int tileX, int tileY, int zoom) { return tileKeyText(tileX, tileY, zoom); }
+
+bool MapDisplay::hasTile(int tileX, int tileY, int zoom) {
+    return tileCache().count(tileKey(tileX, tileY, zoom)) > 0;
+}
+
+void MapDisplay::loadOfflineTiles(int zoom) {
+    const std::string zoomFolder = kTileFolder + std::to_string(zoom) + "/";
+    if (!ofDirectory::doesDirectoryExist(zoomFolder)) {
+        ofLogError() << "Directory does not exist: " << zoomFolder;
+        return;
+    }
+    PreloadPlan plan;
+    plan.steps.push_back({PreloadStep::Notice, "Loading existing tiles from directory: " + zoomFolder});
+    std::string error;
+    for (const FolderEntry& entry : listFolder(ofToDataPath(zoomFolder), error)) {
+        plan.steps.push_back({PreloadStep::Notice, "Found directory: " + entry.name});
+        if (entry.folder) planXFolder(plan, zoom, zoomFolder, entry.name);
+    }
+    if (!error.empty()) plan.steps.push_back({PreloadStep::Error, error});
+    std::vector<DecodedTile> decoded = decodeTileFiles(plan.files);
+    replay(plan, decoded);
+}
+
+void MapDisplay::fetchTile(int tileX, int tileY, int zoom) {
+    lastUrl = tileRequest(serviceUrl, tileX, tileY, zoom, accessToken);
+    const std::string tileFolder = kTileFolder + std::to_string(zoom) + "/" + std::to_string(tileX) + "/";
+    const std::string tileFile = tileFolder + std::to_string(tileY) + ".jpg";
+    const std::string key = tileKey(tileX, tileY, zoom);
+    // A failure is logged by the toolkit; the tile can then be neither read nor stored.
+    if (!ofDirectory::createDirectory(tileFolder, true)) return;
+
+    if (ofFile::doesFileExist(tileFile)) {
+        ofImage image;
+        if (!image.load(tileFile)) return;
+        tileCache()[key] = std::move(image);
+        ofLogNotice() << "Loaded existing file: " << tileFile;
+        return;
+    }
+    download(key, tileFile);
+}
+
+void MapDisplay::download(const std::string& key, const std::string& tileFile) {
+    if (serviceUrl.empty()) {
+        ofLogError() << "Failed to fetch map tile: no tile service configured";
+        return;
+    }
+    const ofHttpResponse response = ofLoadURL(lastUrl);
+    if (response.status != 200) {
+        // A completed transfer with another status has no error text of its own.
+        const std::string why =
+            response.error.empty() ? "HTTP status " + std::to_string(response.status) : response.error;
+        ofLogError() << "Failed to fetch map tile: " << why;
+        return;
+    }
+    storeDownload(key, tileFile, response.data);
+}
+
+// The body goes to a temporary file beside the tile and takes the tile's name only once it has
+// decoded: a stored file is never downloaded again, so an error page or a cut-off body in its
+// place would blank the tile in every later run.
+void MapDisplay::storeDownload(const std::string& key, const std::string& tileFile, const ofBuffer& body) {
+    AtomicFileWriter writer(ofToDataPath(tileFile));
+    writer.write(std::string_view(body.getData(), body.size()));
+    if (!writer.close()) {
+        ofLogError() << "Failed to fetch map tile: the tile could not be written to " << tileFile;
+        return;
+    }
+    ofImage image;
+    std::vector<std::string> errors;
+    if (!image.loadDeferringErrors(writer.temporaryFile(), errors)) {
+        writer.discard();
+        ofLogError() << "Failed to fetch map tile: the answer for " << tileFile << " is not an image"
+                     << (errors.empty() ? "" : " (" + errors.front() + ")");
+        return;
+    }
+    if (!writer.commit()) return;  // the writer logged why
+    tileCache()[key] = std::move(image);
+    ofLogNotice() << "Loaded existing file: " << tileFile;
+}

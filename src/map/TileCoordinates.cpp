@@ -1,0 +1,39 @@
+#include "TileCoordinates.h"
+
+#include <cmath>
+
+#include "ofMath.h"
+
+namespace {
+
+// The tile window reaches two tiles west and north and one east and south of the aircraft's
+// tile; those numbers must stay ints.
+constexpr float kLargestTileNumber = 2147483520.0f;  // the largest float below 2^31 − 4
+
+bool usable(float value) { return std::isfinite(value) && std::fabs(value) <= kLargestTileNumber; }
+
+}  // namespace
+
+bool zoomInRange(int zoom) { return zoom >= kMinTileZoom && zoom <= kMaxTileZoom; }
+
+TileCoordinates webMercatorTile(float latitudeDegrees, float longitudeDegrees, int zoom) {
+    if (!zoomInRange(zoom)) return {};
+    const double n = static_cast<double>(1LL << zoom);
+    const float phi = ofDegToRad(latitudeDegrees);
+    const auto x = static_cast<float>(n * (static_cast<double>(longitudeDegrees) + 180.0) / 360.0);
+    const double phiD = phi;
+    const auto y = static_cast<float>(n * (1.0 - std::log(std::tan(phiD) + 1.0 / std::cos(phiD)) / M_PI) / 2.0);
+    if (!usable(x) || !usable(y)) return {};
+
+    TileCoordinates tile;
+    tile.fractionX = x - std::floor(x);
+    tile.fractionY = y - std::floor(y);
+    tile.tileX = std::trunc(x);
+    tile.tileY = std::trunc(y);
+    tile.valid = true;
+    return tile;
+}
+
+std::string tileKeyText(int tileX, int tileY, int zoom) {
+    return std::to_string(zoom) + "_" + std::to_string(tileX) + "_" + std::to_string(tileY);
+}
