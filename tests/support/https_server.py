@@ -1,14 +1,18 @@
 #!/usr/bin/python3
-"""A small HTTPS server for the HTTP client's tests. Standard library only.
+"""A small HTTPS server for the tests of the HTTP client and the tile fetch. Standard library
+only.
 
-    https_server.py CERT_FILE KEY_FILE
+    https_server.py CERT_FILE KEY_FILE [RECORD_FILE [FILES_FOLDER]]
 
 Listens on 127.0.0.1 (never another address) at a port the system picks, prints that port
 on one line of standard output once listening, and exits by itself after LIFETIME seconds
-so that a test that dies cannot leave it behind.
+so that a test that dies cannot leave it behind. With RECORD_FILE, the path and query of
+every request are appended to it, one line each, before the answer goes out.
 
 Routes: /ok 200 with OK_BODY; /missing 404; /redirect 302 to /ok; /loop 302 to itself;
-/redirect-ftp 302 to an ftp:// address; /hang reads the request and never answers.
+/redirect-ftp 302 to an ftp:// address; /redirect-http 302 to the same server over plain
+http; /hang... reads the request and never answers; /endless... 200 with a body that never
+ends; /files/REST 200 with the file REST of FILES_FOLDER (404 when there is none).
 Anything else is 404.
 """
 
@@ -21,6 +25,7 @@ import time
 
 OK_BODY = b"KAVEL test body\n"
 LIFETIME = 120
+CHUNK = b"\xff" * 65536
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -31,6 +36,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         super().setup()
 
     def do_GET(self):
+        self.record()
         path = self.path.split("?", 1)[0]
         if path == "/ok":
             self.answer(200, OK_BODY)
@@ -40,14 +46,44 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.move("/loop")
         elif path == "/redirect-ftp":
             self.move("ftp://127.0.0.1:1/file")
-        elif path == "/hang":
+        elif path == "/redirect-http":
+            self.move("http://127.0.0.1:%d/ok" % self.server.server_address[1])
+        elif path.startswith("/hang"):
             time.sleep(LIFETIME)
+        elif path.startswith("/endless"):
+            self.endless()
+        elif path.startswith("/files/"):
+            self.serve_file(path[len("/files/"):])
         else:
             self.answer(404, b"not here\n")
 
-    def answer(self, status, body):
+    def record(self):
+        if self.server.record_file:
+            with self.server.record_lock, open(self.server.record_file, "a") as out:
+                out.write(self.path + "\n")
+
+    def serve_file(self, rest):
+        folder = self.server.files_folder
+        name = os.path.normpath(os.path.join(folder, rest)) if folder else ""
+        if not folder or not name.startswith(os.path.normpath(folder) + os.sep) or not os.path.isfile(name):
+            self.answer(404, b"not here\n")
+            return
+        with open(name, "rb") as f:
+            self.answer(200, f.read(), "image/jpeg" if "jpg" in rest else "text/html")
+
+    def endless(self):
+        self.send_response(200)
+        self.send_header("Content-Type", "image/jpeg")
+        self.end_headers()
+        try:
+            while True:
+                self.wfile.write(CHUNK)
+        except OSError:
+            pass  # the client hung up, as it should
+
+    def answer(self, status, body, kind="text/plain"):
         self.send_response(status)
-        self.send_header("Content-Type", "text/plain")
+        self.send_header("Content-Type", kind)
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
@@ -70,13 +106,16 @@ class Server(http.server.ThreadingHTTPServer):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.stderr.write("usage: https_server.py CERT_FILE KEY_FILE\n")
+    if len(sys.argv) not in (3, 4, 5):
+        sys.stderr.write("usage: https_server.py CERT_FILE KEY_FILE [RECORD_FILE [FILES_FOLDER]]\n")
         return 2
     tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     tls.load_cert_chain(sys.argv[1], sys.argv[2])
     server = Server(("127.0.0.1", 0), Handler)
     server.tls = tls
+    server.record_file = sys.argv[3] if len(sys.argv) > 3 else ""
+    server.files_folder = sys.argv[4] if len(sys.argv) > 4 else ""
+    server.record_lock = threading.Lock()
     threading.Timer(LIFETIME, lambda: os._exit(0)).start()
     print(server.server_address[1], flush=True)
     server.serve_forever()

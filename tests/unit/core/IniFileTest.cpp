@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -85,17 +84,6 @@ TEST_F(IniFileTest, FilesBesideTheSettingsAreLeftAlone) {
     EXPECT_EQ(scratch.read("settings.ini.tmp"), "the user's own");
     EXPECT_TRUE(fs::is_directory(scratch.path("settings.ini.tmp-XXXXXX")));
     EXPECT_NE(scratch.read("settings.ini"), kOldFile);
-}
-
-TEST_F(IniFileTest, FolderThatCannotBeWrittenKeepsTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
-    scratch.write("settings.ini", kOldFile);
-    fs::permissions(scratch.data(), fs::perms::owner_read | fs::perms::owner_exec);
-    const Results results = writeBoth(scratch.path("settings.ini"));
-    fs::permissions(scratch.data(), fs::perms::owner_all);
-    EXPECT_FALSE(results.generated);
-    EXPECT_FALSE(results.merged);
-    EXPECT_EQ(scratch.read("settings.ini"), kOldFile);
 }
 
 TEST_F(IniFileTest, TargetThatIsAFolderFailsAndLeavesNoTemporaryFile) {

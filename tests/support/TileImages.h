@@ -1,0 +1,22 @@
+// Generated map tiles for tests, screenshots and benchmarks: no satellite imagery is to be had
+// here, so each tile is one colour (picked from its numbers), optionally with "zoom/x/y"
+// written across it in black, stored as a JPEG.
+#pragma once
+
+#include <string>
+
+#include "ofColor.h"
+
+// A colour for the tile (x, y) that differs clearly from its neighbours' in the 4 × 4 window.
+ofColor tileColour(int x, int y);
+
+// Writes a size × size JPEG of one colour to the path (absolute, or relative to the data
+// folder), with "zoom/x/y" written on it when `label` is not empty. False when it failed.
+bool writeTileImage(const std::string& path, const ofColor& colour, int size, const std::string& label = "");
+
+// "mapTiles/<zoom>/<x>/<y>.jpg" of the data folder, its folders made, coloured by tileColour
+// and labelled with its numbers.
+bool writeGeneratedTile(int zoom, int x, int y, int size = 512);
+
+// The JPEG bytes of a one-coloured image (through a temporary file).
+std::string tileJpegBytes(const ofColor& colour, int size);

@@ -1,0 +1,166 @@
+// The start-up preload of one zoom level from the tile cache directory: the exact log lines,
+// in listing order, and the keys it stores.
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include "LogCapture.h"
+#include "MapDisplay.h"
+#include "MapTestSupport.h"
+#include "TileImages.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string notice(const std::string& text) { return "[notice ] " + text + "\n"; }
+
+struct PreloadCase {
+    const char* name;
+    std::function<void(const ScratchData&)> prepare;  // files under data/mapTiles/
+    std::string expectedLog;                          // standard output
+    std::set<std::string> expectedKeys;
+    bool decodeError = false;  // the image loader reports a file that does not decode
+};
+void PrintTo(const PreloadCase& c, std::ostream* out) { *out << c.name; }
+
+void tile(const ScratchData& s, const std::string& relative, const ofColor& colour = ofColor(200, 0, 0)) {
+    fs::create_directories(fs::path(s.path(relative)).parent_path());
+    ASSERT_TRUE(writeTileImage(s.path(relative), colour, 16));
+}
+
+const std::string kLoading = notice("Loading existing tiles from directory: mapTiles/14/");
+
+std::string oneFile(const std::string& xFolder, const std::string& file) {
+    return kLoading + notice("Found directory: " + xFolder) + notice("Entering directory: mapTiles/14/" + xFolder) +
+           notice("Found file or directory: " + file);
+}
+
+class TilePreloadTest : public MapViewTest, public ::testing::WithParamInterface<PreloadCase> {};
+
+TEST_P(TilePreloadTest, LogsEveryEntryAndStoresTheTilesThatDecode) {
+    const PreloadCase& c = GetParam();
+    c.prepare(scratch);
+    MapDisplay view;
+    LogCapture log;
+    view.loadOfflineTiles(14);
+    EXPECT_EQ(log.standardOutput(), c.expectedLog);
+    EXPECT_EQ(cachedKeys(), c.expectedKeys);
+    if (c.decodeError) {
+        EXPECT_NE(log.standardError().find("[ error ] ofImage: "), std::string::npos) << log.standardError();
+    } else {
+        EXPECT_EQ(log.standardError(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TilePreloadTest,
+    ::testing::Values(
+        PreloadCase{"empty zoom folder", [](const ScratchData& s) { fs::create_directories(s.path("mapTiles/14")); },
+                    kLoading, {}},
+        PreloadCase{"x folder with a leading zero", [](const ScratchData& s) { tile(s, "mapTiles/14/0123/7.jpg"); },
+                    oneFile("0123", "7.jpg") + notice("Loaded Image offline, key: 14_0123_7"), {"14_0123_7"}},
+        PreloadCase{"a PNG is loaded like a JPEG", [](const ScratchData& s) { tile(s, "mapTiles/14/8536/5.png"); },
+                    oneFile("8536", "5.png") + notice("Loaded Image offline, key: 14_8536_5"), {"14_8536_5"}},
+        PreloadCase{"a backup keeps its inner extension",
+                    [](const ScratchData& s) {
+                        tile(s, "mapTiles/14/8536/5.jpg");
+                        fs::rename(s.path("mapTiles/14/8536/5.jpg"), s.path("mapTiles/14/8536/5.jpg.bak"));
+                    },
+                    oneFile("8536", "5.jpg.bak") + notice("Loaded Image offline, key: 14_8536_5.jpg"), {"14_8536_5.jpg"}},
+        PreloadCase{"a name without a dot is its own stem",
+                    [](const ScratchData& s) {
+                        tile(s, "mapTiles/14/-1/5.jpg");
+                        fs::rename(s.path("mapTiles/14/-1/5.jpg"), s.path("mapTiles/14/-1/5"));
+                    },
+                    oneFile("-1", "5") + notice("Loaded Image offline, key: 14_-1_5"), {"14_-1_5"}},
+        PreloadCase{"a file directly in the zoom folder",
+                    [](const ScratchData& s) {
+                        fs::create_directories(s.path("mapTiles/14"));
+                        s.write("mapTiles/14/readme.txt", "notes");
+                    },
+                    kLoading + notice("Found directory: readme.txt"), {}},
+        PreloadCase{"a folder inside an x folder is not entered",
+                    [](const ScratchData& s) { tile(s, "mapTiles/14/8536/inner/5.jpg"); },
+                    oneFile("8536", "inner"), {}},
+        PreloadCase{"a file that does not decode",
+                    [](const ScratchData& s) {
+                        fs::create_directories(s.path("mapTiles/14/8536"));
+                        s.write("mapTiles/14/8536/9.jpg", "<html>not a tile</html>");
+                    },
+                    oneFile("8536", "9.jpg"), {}, true}));
+
+TEST_F(MapViewTest, MissingZoomFolderIsAnError) {
+    MapDisplay view;
+    LogCapture log;
+    view.loadOfflineTiles(14);
+    EXPECT_EQ(log.standardOutput(), "");
+    EXPECT_EQ(log.standardError(), "[ error ] Directory does not exist: mapTiles/14/\n");
+    EXPECT_TRUE(cachedKeys().empty());
+}
+
+// When 5.jpg and 5.png both decode, the one listed later holds the key.
+TEST_F(MapViewTest, LaterListedFileReplacesTheEarlierOne) {
+    tile(scratch, "mapTiles/14/8/5.jpg", ofColor(255, 0, 0));
+    tile(scratch, "mapTiles/14/8/5.png", ofColor(0, 0, 255));
+    std::string last;
+    for (const auto& entry : fs::directory_iterator(scratch.path("mapTiles/14/8"))) last = entry.path().filename();
+    MapDisplay view;
+    LogCapture log;
+    view.loadOfflineTiles(14);
+    ASSERT_EQ(cachedKeys(), std::set<std::string>{"14_8_5"});
+    ofImage expected;
+    ASSERT_TRUE(expected.load(scratch.path("mapTiles/14/8/" + last)));
+    rec->clear();
+    tileCache()["14_8_5"].draw(0, 0, 1, 1);
+    expected.draw(0, 0, 1, 1);
+    const auto images = rec->ofKind(ofPrimitiveKind::Image);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0]->image->rgba, images[1]->image->rgba);
+}
+
+// Decoding runs in parallel, yet the log and the cache are those of one pass in listing order,
+// the image loader's errors included.
+TEST_F(MapViewTest, ParallelDecodeKeepsTheListingOrder) {
+    for (int x = 0; x < 4; ++x) {
+        for (int y = 0; y < 12; ++y) {
+            const std::string name = "mapTiles/14/" + std::to_string(x) + "/" + std::to_string(y) + ".jpg";
+            if (y % 5 == 3) {
+                fs::create_directories(fs::path(scratch.path(name)).parent_path());
+                scratch.write(name, "broken " + name);
+            } else {
+                tile(scratch, name, tileColour(x, y));
+            }
+        }
+    }
+    std::string expectedOut = kLoading, expectedErr;
+    std::set<std::string> expectedKeys;
+    for (const auto& xEntry : fs::directory_iterator(scratch.path("mapTiles/14"))) {
+        const std::string x = xEntry.path().filename();
+        expectedOut += notice("Found directory: " + x) + notice("Entering directory: mapTiles/14/" + x);
+        for (const auto& file : fs::directory_iterator(xEntry.path())) {
+            const std::string name = file.path().filename();
+            const std::string stem = name.substr(0, name.rfind('.'));
+            expectedOut += notice("Found file or directory: " + name);
+            if (std::stoi(stem) % 5 == 3) {
+                // What a one-by-one load logs for it.
+                LogCapture single;
+                ofImage().load(file.path().string());
+                expectedErr += single.standardError();
+                continue;
+            }
+            expectedOut += notice("Loaded Image offline, key: 14_" + x + "_" + stem);
+            expectedKeys.insert("14_" + x + "_" + stem);
+        }
+    }
+    MapDisplay view;
+    LogCapture log;
+    view.loadOfflineTiles(14);
+    EXPECT_EQ(log.standardOutput(), expectedOut);
+    EXPECT_EQ(log.standardError(), expectedErr);
+    EXPECT_EQ(cachedKeys(), expectedKeys);
+    EXPECT_TRUE(tileCache()["14_2_4"].isAllocated());
+}
+
+}  // namespace
