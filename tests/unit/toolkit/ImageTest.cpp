@@ -6,6 +6,7 @@
 #include "LogCapture.h"
 #include "ScratchData.h"
 #include "ofMain.h"
+#include "ofGlyphAtlas.h"
 #include "ofRecordingRenderer.h"
 
 namespace {
@@ -237,6 +238,50 @@ TEST(PixelsTest, ReadsColoursAndAnswersOutsideWithTransparentBlack) {
     ofPixels negative(-3, 4, 3);
     EXPECT_EQ(negative.getWidth(), 0);
     EXPECT_EQ(negative.getColor(0, 0), ofColor(0, 0, 0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<unsigned> releasedTextures;
+void recordRelease(unsigned texture) { releasedTextures.push_back(texture); }
+
+// The texture the renderer made for an image goes back when the last copy of the image does,
+// as when a tile of the map cache is replaced; an image never drawn has none to give back.
+TEST_F(ImageTest, TextureIsReleasedWithTheLastCopyOfTheImage) {
+    ASSERT_TRUE(ofSaveImage(ofPixels(4, 4, 3), data.path("tile.png")));
+    auto* const previousHook = ofReleaseTextureHook;
+    ofReleaseTextureHook = recordRelease;
+    releasedTextures.clear();
+    {
+        ofImage image, copy;
+        ASSERT_TRUE(image.load(data.path("tile.png")));
+        pixelsOf(image)->texture = 77;  // as the OpenGL renderer does on the first draw
+        recorder->clear();
+        copy = image;
+        image.clear();
+        EXPECT_TRUE(releasedTextures.empty());
+        ofImage never;
+        ASSERT_TRUE(never.load(data.path("tile.png")));
+    }
+    ofReleaseTextureHook = previousHook;
+    EXPECT_EQ(releasedTextures, std::vector<unsigned>{77});
+}
+
+TEST_F(ImageTest, DeferredErrorsAreTheLinesALoadWouldLog) {
+    data.write("broken.jpg", "not an image at all");
+    std::vector<std::string> deferred;
+    LogCapture quiet;
+    ofImage image;
+    EXPECT_FALSE(image.loadDeferringErrors(data.path("broken.jpg"), deferred));
+    EXPECT_EQ(quiet.standardError(), "");
+    ASSERT_FALSE(deferred.empty());
+    std::string expected;
+    for (const std::string& line : deferred) expected += "[ error ] ofImage: " + line + "\n";
+    LogCapture logged;
+    EXPECT_FALSE(image.load(data.path("broken.jpg")));
+    EXPECT_EQ(logged.standardError(), expected);
 }
 
 }  // namespace
