@@ -15,6 +15,7 @@ void PfdScene::setup() {
     airspeed.setup();
     altitude.setup();
     otherReadings.setup();
+    minimap.setup();
 }
 
 void PfdScene::loadSettings() {
@@ -32,6 +33,7 @@ void PfdScene::update(const FlightData& data) {
     airspeed.update(data);
     altitude.update(data);
     otherReadings.update(data);
+    minimap.update(data);
     minimapPosition = {minimapRatio.x * static_cast<float>(ofGetWidth()),
                        minimapRatio.y * static_cast<float>(ofGetHeight())};
 }
@@ -45,6 +47,18 @@ void PfdScene::draw() {
     airspeed.draw();
     altitude.draw();
     otherReadings.draw();
+    ofPushMatrix();
+    ofTranslate(minimapPosition.x, minimapPosition.y);
+    ofRotateDeg(-minimap.heading);
+    drawMinimap();
+    ofPopMatrix();
+    ofPopMatrix();
+}
+
+void PfdScene::drawMinimap() {
+    ofPushMatrix();
+    ofScale(0.35f, 0.35f, 1);
+    minimap.draw();
     ofPopMatrix();
 }
 

@@ -2,8 +2,10 @@
 //
 // It owns the page's instruments and fixes the order in which they are set up, updated and
 // drawn; where they overlap, the later one covers the earlier. Apart from clearing the window
-// the page draws nothing itself. Each instrument reads its own section of "settings.ini"; the
-// page reads the centre of its minimap inset from section "MAP".
+// and placing the minimap inset, the page draws nothing itself. The inset is drawn last, in
+// the white the further-readings panel leaves, so its tiles show untinted. Each instrument
+// reads its own section of "settings.ini"; the page reads the centre of its minimap inset from
+// section "MAP".
 #pragma once
 
 #include <glm/vec2.hpp>
@@ -14,6 +16,7 @@
 #include "BaseScene.h"
 #include "CompassIndicator.h"
 #include "IniConfig.h"
+#include "MapDisplay.h"
 #include "OtherReadings.h"
 
 class PfdScene : public BaseScene {
@@ -32,12 +35,15 @@ public:
 
     // Loads the page's settings and has each configurable instrument load its own.
     void loadSettings();
+    // The minimap at 0.35 scale about the current origin.
+    void drawMinimap();
 
     AttitudeIndicator attitude;
     CompassIndicator compass;
     AirspeedIndicator airspeed;
     AltitudeIndicator altitude;
     OtherReadings otherReadings;
+    MapDisplay minimap;  // the page's own map view, shown heading-up at 0.35 of its size
 
     glm::vec2 minimapPosition;  // centre of the minimap inset, window pixels, from the ratios
     glm::vec2 minimapRatio;     // the same as fractions of the window width (x) and height (y)

@@ -53,8 +53,14 @@ TEST(PfdSceneCompassAndPanelTest, CompassFollowsTheAttitudeAndThePanelComesLastI
     for (size_t i = compassLast; i < drawn.size() && firstTapeLayer == drawn.size(); ++i)
         if (drawn[i].kind == ofPrimitiveKind::LayerBegin) firstTapeLayer = i;
     EXPECT_LT(firstTapeLayer, indexOf(panelFill[0]));
-    // Nothing but the panel follows its box: its captions, values and lines, no layer work.
-    for (size_t i = indexOf(panelFill[0]); i < drawn.size(); ++i) {
+    // Nothing but the panel follows its box up to the minimap inset, which comes last: its
+    // captions, values and lines, no layer work.
+    size_t insetFirst = drawn.size();
+    for (size_t i = indexOf(panelFill[0]); i < drawn.size() && insetFirst == drawn.size(); ++i)
+        if (drawn[i].kind == ofPrimitiveKind::LayerBegin) insetFirst = i;
+    ASSERT_LT(insetFirst, drawn.size());
+    EXPECT_EQ(drawn[insetFirst].layer, 4);  // the minimap's layer, made after the instruments'
+    for (size_t i = indexOf(panelFill[0]); i < insetFirst; ++i) {
         EXPECT_EQ(drawn[i].layer, -1) << i;
         if (drawn[i].kind == ofPrimitiveKind::Text) {
             EXPECT_EQ(drawn[i].fontName, "Nord-Regular.ttf") << i;

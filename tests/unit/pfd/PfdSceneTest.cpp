@@ -48,7 +48,9 @@ TEST_F(PfdSceneTest, SetupLoadsTheSettingsOfPageAndInstruments) {
     EXPECT_EQ(page->minimapRatio, glm::vec2(0.2f, 0.75f));
     EXPECT_FLOAT_EQ(page->attitude.centerXRatio, 0.4f);
     EXPECT_FLOAT_EQ(page->attitude.radiusRatio, 0.2f);
-    EXPECT_EQ(rec->layers().size(), 4u);  // the attitude indicator's two masks and one per tape
+    // The attitude indicator's two masks, one per tape, and the minimap's of 3 × the window width.
+    ASSERT_EQ(rec->layers().size(), 5u);
+    EXPECT_EQ(rec->layers()[4].width, 5760);
     data.roll.value = 12;
     frame();
     EXPECT_FLOAT_EQ(page->attitude.rollAngle, 12);
@@ -97,10 +99,12 @@ TEST_F(PfdSceneTest, LayoutFollowsAResizeAtTheNextFrame) {
     EXPECT_FLOAT_EQ(page->attitude.centerX, 0.4f * 1280);
     EXPECT_FLOAT_EQ(page->attitude.radius, 0.2f * 720);
     EXPECT_NEAR(page->minimapPosition.x, 0.2f * 1280, 1e-3f);
-    for (const auto& layer : rec->layers()) {
-        EXPECT_EQ(layer.width, 1920);
-        EXPECT_EQ(layer.height, 1080);
+    ASSERT_EQ(rec->layers().size(), 5u);
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(rec->layers()[i].width, 1920);
+        EXPECT_EQ(rec->layers()[i].height, 1080);
     }
+    EXPECT_EQ(rec->layers()[4].width, 5760);  // the minimap keeps its construction size
 }
 
 // Input selects pages in the application, not here: the handlers change nothing.
