@@ -16,7 +16,7 @@ namespace {
 // The bitmap font's glyphs, blown up by `scale`, in black on the pixels, centred.
 void writeLabel(ofPixels& pixels, const std::string& label) {
     const auto atlas = ofBitmapFontAtlas();
-    const int scale = std::max(1, pixels.getWidth() / 80);
+    const int scale = std::max(1, pixels.getWidth() / 128);
     const ofRectangle box = ofTextBounds(*atlas, label, 0, 0);
     const float left = (static_cast<float>(pixels.getWidth()) - box.width * static_cast<float>(scale)) / 2 - box.x * scale;
     const float top = (static_cast<float>(pixels.getHeight()) - box.height * static_cast<float>(scale)) / 2 - box.y * scale;

@@ -1,5 +1,11 @@
 // The tile fetch against a real HTTPS tile service on 127.0.0.1, with a throwaway certificate
 // authority, started by the test. The server records every request's path and query.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -177,20 +183,32 @@ TEST_F(TileFetchTest, FramesRequestEachTileOnce) {
     expectNoTokenIn(log);
 }
 
-// How long a frame stands still when the service takes connections and never answers: each
-// missing tile waits for the whole-transfer timeout (15 s by default). Run by hand:
+// How long a frame stands still when the service takes connections and never answers: a
+// listening socket that never speaks, so each missing tile waits for the whole-transfer
+// timeout (15 s). Run by hand:
 //   unit_tests --gtest_also_run_disabled_tests --gtest_filter='*SilentService*'
 TEST_F(TileFetchTest, DISABLED_SilentServiceStallsTheFrame) {
-    build("/hang");
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 64), 0);
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    scratch.write("settings.ini", "[MAP]\r\nTILE_SERVICE_URL=https://127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    view = std::make_unique<MapDisplay>();
+    view->setup();
     FlightData data;
     view->update(data);
     LogCapture log;
     const uint64_t start = ofGetElapsedTimeMillis();
     view->draw();
     const uint64_t stalled = ofGetElapsedTimeMillis() - start;
-    std::cout.flush();
+    close(listener);
     fprintf(stderr, "one frame with 16 missing tiles at a silent service: %llu ms\n",
             static_cast<unsigned long long>(stalled));
+    EXPECT_EQ(cachedKeys().size(), 16u);
 }
 
 }  // namespace
