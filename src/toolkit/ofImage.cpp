@@ -75,6 +75,22 @@ FREE_IMAGE_FORMAT formatOf(const std::string& path) {
     return format;
 }
 
+// A damaged file may claim any size: a header of 56064 × 17152 pixels would take 3.8 GB as
+// RGBA. Far beyond any texture or tile, such a file is refused before its pixels are read.
+constexpr unsigned long long kMaxPixels = 8192ULL * 8192ULL;
+
+// The size the file's header claims, read without its pixels where the format allows that;
+// 0 when the format does not, or the header does not read.
+unsigned long long claimedPixels(FREE_IMAGE_FORMAT format, const std::string& path) {
+    if (!FreeImage_FIFSupportsNoPixels(format)) return 0;
+    FIBITMAP* header = FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS);
+    if (!header) return 0;
+    const unsigned long long pixels =
+        static_cast<unsigned long long>(FreeImage_GetWidth(header)) * FreeImage_GetHeight(header);
+    FreeImage_Unload(header);
+    return pixels;
+}
+
 bool isBitmapOf(FIBITMAP* dib, unsigned bitsPerPixel) {
     return FreeImage_GetImageType(dib) == FIT_BITMAP && FreeImage_GetBPP(dib) == bitsPerPixel &&
            FreeImage_GetColorType(dib) != FIC_PALETTE;
@@ -203,6 +219,10 @@ bool ofImage::load(const std::string& path) {
     FREE_IMAGE_FORMAT format = formatOf(resolved);
     if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
         ImageError() << "load(): \"" << resolved << "\" is not an image format that can be read";
+        return false;
+    }
+    if (claimedPixels(format, resolved) > kMaxPixels) {
+        ImageError() << "load(): \"" << resolved << "\" claims more than " << kMaxPixels << " pixels";
         return false;
     }
     Bitmap loaded(FreeImage_Load(format, resolved.c_str(), 0));

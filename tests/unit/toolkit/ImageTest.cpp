@@ -285,3 +285,17 @@ TEST_F(ImageTest, DeferredErrorsAreTheLinesALoadWouldLog) {
 }
 
 }  // namespace
+
+namespace {
+
+// A TARGA header that claims 56064 × 17152 pixels (3.8 GB as RGBA), as the tile fuzzer found it.
+TEST_F(ImageTest, FileThatClaimsAnAbsurdSizeIsRefusedBeforeItsPixelsAreRead) {
+    data.write("huge.jpg", std::string("\x60\x00\x01\x01\x01\x00\x48\x00\x48\x00\x00\xff\x00\xdb\x00\x43\x08\x06\x06\x07\x06\x05\x08\x07\x07\x07\x09\x28\x5b\x37\x29\x2c\x7a\x30\x31\x34\x34\x34\x32\xd6\x7f\xff\x74\xd9", 44));
+    LogCapture log;
+    ofImage image;
+    EXPECT_FALSE(image.load("huge.jpg"));
+    EXPECT_FALSE(image.isAllocated());
+    EXPECT_NE(log.standardError().find("claims more than 67108864 pixels"), std::string::npos) << log.standardError();
+}
+
+}  // namespace
