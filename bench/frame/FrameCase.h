@@ -20,3 +20,5 @@ struct FrameCase {
 std::vector<FrameCase> compositorCases();
 // The whole application on a page, as it runs.
 std::vector<FrameCase> pageCases();
+// The map view and the pages that show it, with their tiles cached.
+std::vector<FrameCase> mapCases();

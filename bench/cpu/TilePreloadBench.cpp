@@ -1,0 +1,113 @@
+// The start-up preload of 1,000 stored 512 × 512 JPEG tiles in one zoom folder (40 x folders
+// of 25 tiles): the preload as the application runs it, decoding on every hardware thread,
+// beside a one-thread decode of the same files. The counter "resident_MB" is the process's
+// resident size after the preload, with the cache holding all 1,000 tiles (1 MiB each as RGBA).
+//
+// The tiles have texture, not one flat colour, so that the decoder does the work a satellite
+// image gives it.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MapDisplay.h"
+#include "TileCache.h"
+#include "TileDecoder.h"
+#include "ofMain.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kZoom = 14, kColumns = 40, kRows = 25;
+
+double residentMegabytes() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A data folder with the tiles, made once for the run and removed at exit.
+struct StoredTiles {
+    StoredTiles() {
+        root = (fs::temp_directory_path() / ("kavel-preload-bench-" + std::to_string(getpid()))).string();
+        ofPixels pixels(512, 512, 3);
+        for (int x = 0; x < kColumns; ++x) {
+            const std::string folder = root + "/mapTiles/" + std::to_string(kZoom) + "/" + std::to_string(8000 + x);
+            fs::create_directories(folder);
+            for (int y = 0; y < kRows; ++y) {
+                texture(pixels, x * kRows + y);
+                const std::string file = folder + "/" + std::to_string(5000 + y) + ".jpg";
+                ofSaveImage(pixels, file);
+                files.push_back(file);
+            }
+        }
+        ofSetDataPathRoot(root);
+    }
+    ~StoredTiles() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    static void texture(ofPixels& pixels, int seed) {
+        uint32_t state = 2654435761u * static_cast<uint32_t>(seed + 1);
+        uint8_t* p = pixels.getData();
+        for (int y = 0; y < 512; ++y) {
+            for (int x = 0; x < 512; ++x, p += 3) {
+                state = state * 1664525u + 1013904223u;
+                const int grain = static_cast<int>(state >> 27);  // 0..31
+                p[0] = static_cast<uint8_t>((x / 4 + seed * 7 + grain) & 255);
+                p[1] = static_cast<uint8_t>((y / 3 + x / 16 + grain) & 255);
+                p[2] = static_cast<uint8_t>((x * y / 1024 + seed + grain) & 255);
+            }
+        }
+    }
+    std::string root;
+    std::vector<std::string> files;
+};
+
+StoredTiles& stored() {
+    static StoredTiles tiles;
+    return tiles;
+}
+
+// The preload's notices, 3,000 lines a pass, would measure the terminal.
+struct Silence {
+    Silence() : out(std::cout.rdbuf(sink.rdbuf())), err(std::cerr.rdbuf(sink.rdbuf())) {}
+    ~Silence() {
+        std::cout.rdbuf(out);
+        std::cerr.rdbuf(err);
+    }
+    std::ostringstream sink;
+    std::streambuf *out, *err;
+};
+
+void BM_PreloadOfOneZoom(benchmark::State& state) {
+    stored();
+    MapDisplay view;
+    for (auto _ : state) {
+        tileCache().clear();
+        Silence quiet;
+        view.loadOfflineTiles(kZoom);
+    }
+    state.counters["tiles"] = static_cast<double>(tileCache().size());
+    state.counters["resident_MB"] = residentMegabytes();
+    tileCache().clear();
+}
+BENCHMARK(BM_PreloadOfOneZoom)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_DecodeOfTheSameFilesOnOneThread(benchmark::State& state) {
+    const std::vector<std::string>& files = stored().files;
+    for (auto _ : state) {
+        std::vector<DecodedTile> decoded = decodeTileFiles(files, 1);
+        benchmark::DoNotOptimize(decoded.data());
+    }
+}
+BENCHMARK(BM_DecodeOfTheSameFilesOnOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
