@@ -105,7 +105,7 @@ void MapDisplay::setup() {
     accessToken = settings.get("MAP", "MAP_BOX TOKEN");
     serviceUrl = settings.get("MAP", "TILE_SERVICE_URL");
     const std::string caFile = settings.get("MAP", "TILE_SERVICE_CA_FILE");
-    if (!caFile.empty()) ofSetHttpCaFile(ofToDataPath(caFile));
+    ofSetHttpCaFile(caFile.empty() ? "" : ofToDataPath(caFile));  // empty: the system's bundle
 
     buildAircraftPath();
     const int side = truncateToInt(3 * windowWidth);
