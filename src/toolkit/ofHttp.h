@@ -1,7 +1,7 @@
 // Synchronous HTTP(S) GET through libcurl. Redirects are followed, to https addresses only;
 // the server's certificate and host name are verified. A body larger than 16 MiB fails the
-// transfer. A connection must be made within 5 s and the whole transfer
-// must end within 15 s, so no request can hold the display for long.
+// transfer. A connection (the TLS handshake included) must be made within 5 s and the whole
+// transfer must end within 15 s, so no request can hold the display for long.
 #pragma once
 
 #include <string>
