@@ -101,6 +101,16 @@ void setRow(DataScene::Row& row, const std::string& label, const char* value) {
     row.value.assign(value);
 }
 
+// Room for the longest value text ("-1.23457e+06 HG IN" and the like), so that a value that
+// grows longer than the one before it does not have to move to a larger buffer.
+constexpr size_t kValueTextRoom = 32;
+
+void sizeRows(std::vector<DataScene::Row>& rows, size_t count) {
+    if (rows.size() == count) return;
+    rows.resize(count);
+    for (DataScene::Row& row : rows) row.value.reserve(kValueTextRoom);
+}
+
 const char* const kLabelTexts[DataScene::LabelCount] = {
     "TIME", "INT. CLOCK", "OAT", "STATIC PRESS.", "Press. ALTITUDE", "DYN PRESS.", "IAS", "CAS",
     "IND. ALTITUDE", "TAS", "AOA (OMRE)", "AOS (OMRE)", "AOA (VANE)", "AOS (VANE)", "ROLL", "PITCH",
@@ -197,12 +207,12 @@ void DataScene::update(const FlightData& data) {
             writeValueText(row.value, converted((data.*c.channel).clamped(), shown), shown.unit);
         }
     };
-    airDataRows.resize(std::size(kAirDataRows));
+    sizeRows(airDataRows, std::size(kAirDataRows));
     fill(airDataRows, 0, kAirDataRows, std::size(kAirDataRows));
-    attitudeRows.resize(std::size(kAttitudeRows));
+    sizeRows(attitudeRows, std::size(kAttitudeRows));
     fill(attitudeRows, 0, kAttitudeRows, std::size(kAttitudeRows));
 
-    gnssRows.resize(kGnssRowCount);
+    sizeRows(gnssRows, kGnssRowCount);
     gpsSeconds = data.gpsTime.clamped();
     char time[20];
     gpsTimeToChars(gpsSeconds, time);
