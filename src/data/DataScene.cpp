@@ -225,12 +225,15 @@ void DataScene::update(const FlightData& data) {
 
 void DataScene::draw() {
     ofBackground(169, 169, 169);
-    void (DataScene::*const quadrants[4])() = {&DataScene::drawAirDataTable, &DataScene::drawAttitudeTable,
-                                                &DataScene::drawGnssTable, &DataScene::drawComparisonTitle};
     for (int i = 0; i < 4; ++i) {
         ofPushMatrix();
         ofTranslate(quadrantCentres[i].x, quadrantCentres[i].y);
-        (this->*quadrants[i])();
+        switch (i) {
+            case 0: drawAirDataTable(); break;
+            case 1: drawAttitudeTable(); break;
+            case 2: drawGnssTable(); break;
+            default: drawComparisonTitle(); break;
+        }
         ofPopMatrix();
     }
     drawSeparators();
