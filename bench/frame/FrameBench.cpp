@@ -34,6 +34,7 @@ std::vector<FrameCase> allCases() {
     cases.push_back({"clear and swap (baseline)", [] { return std::function<void(int)>([](int) {}); }, false});
     for (auto& c : compositorCases()) cases.push_back(std::move(c));
     for (auto& c : pageCases()) cases.push_back(std::move(c));
+    for (auto& c : dataCases()) cases.push_back(std::move(c));
     return cases;
 }
 

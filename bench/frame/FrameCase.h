@@ -20,3 +20,5 @@ struct FrameCase {
 std::vector<FrameCase> compositorCases();
 // The whole application on a page, as it runs.
 std::vector<FrameCase> pageCases();
+// The DATA page and the pages it is drawn under, with and without it.
+std::vector<FrameCase> dataCases();
