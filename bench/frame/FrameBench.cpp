@@ -35,6 +35,7 @@ std::vector<FrameCase> allCases() {
     for (auto& c : compositorCases()) cases.push_back(std::move(c));
     for (auto& c : pageCases()) cases.push_back(std::move(c));
     for (auto& c : mapCases()) cases.push_back(std::move(c));
+    for (auto& c : dataCases()) cases.push_back(std::move(c));
     return cases;
 }
 

@@ -22,3 +22,5 @@ std::vector<FrameCase> compositorCases();
 std::vector<FrameCase> pageCases();
 // The map view and the pages that show it, with their tiles cached.
 std::vector<FrameCase> mapCases();
+// The DATA page and the pages it is drawn under, with and without it.
+std::vector<FrameCase> dataCases();

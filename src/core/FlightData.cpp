@@ -94,12 +94,17 @@ void FlightData::update(float t, float p) {
 }
 
 std::string gpsTimeToString(uint32_t seconds) {
+    char text[20];
+    gpsTimeToChars(seconds, text);
+    return text;
+}
+
+void gpsTimeToChars(uint32_t seconds, char (&text)[20]) {
     constexpr int64_t kGpsEpoch = 315964800;  // 1980-01-06 00:00:00 UTC after 1970-01-01
     constexpr int64_t kLeapSeconds = 18;
     std::time_t utc = static_cast<std::time_t>(kGpsEpoch + static_cast<int64_t>(seconds) - kLeapSeconds);
     std::tm parts{};
     gmtime_r(&utc, &parts);
-    char text[20] = {};
+    text[0] = '\0';
     std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-    return text;
 }

@@ -94,3 +94,6 @@ public:
 // GPS seconds as the UTC text "%Y-%m-%d %H:%M:%S" (always 19 characters), counted from the
 // GPS epoch 1980-01-06 00:00:00 UTC less the 18 leap seconds GPS time runs ahead of UTC.
 std::string gpsTimeToString(uint32_t seconds);
+// The same text written into a buffer of 20 bytes (19 characters and the terminator), for
+// callers that rebuild it every frame without allocating.
+void gpsTimeToChars(uint32_t seconds, char (&text)[20]);

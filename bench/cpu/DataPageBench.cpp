@@ -1,0 +1,173 @@
+// The DATA page's work on every frame, hidden or shown: the table rebuild (36 rows of text)
+// and four trend graphs of 3600 samples with auto-update drawn into the recording renderer,
+// configured as the page configures them. Goal: both together within 0.3 ms of CPU a frame,
+// and no allocation in the rebuilds once the first frames are past.
+//
+// Each frame includes the simulation step (under 1 us, see BM_FlightDataUpdate) and, for the
+// graphs, emptying the recording renderer: pausing the timer around them would cost more.
+//
+// Counters: "allocs" is operator new calls per frame, counted by this executable's own
+// operator new. The recording renderer copies each drawn mesh's vertices and every primitive's
+// points, so the graph cases count the recorder's allocations as well; the update case counts
+// the page's own.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "DataScene.h"
+#include "FlightData.h"
+#include "TrendGraph.h"
+#include "ofMain.h"
+#include "ofRecordingRenderer.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+// The nothrow forms too, so that every plain delete meets memory from malloc (a library that
+// allocates with new(std::nothrow) frees through the delete below).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    ++allocations;
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr float kGraphX = 996.288f, kUpperY = 651.888f, kLowerY = 864.432f, kGraphW = 528, kGraphH = 181.44f;
+
+// The four graphs of the page with their watched values, histories full.
+struct PageGraphs {
+    float aoaVane = 0, aoaOmre = 0, aosVane = 0, aosOmre = 0;
+    std::vector<std::unique_ptr<TrendGraph>> graphs;
+
+    PageGraphs() {
+        add(&aoaVane, "AoA - OMRE VS VANE", ofColor(255, 255, 255), ofColor(0, 0, 0, 255), true);
+        add(&aoaOmre, "", ofColor(255, 255, 0), ofColor(0, 0, 0, 0), false);
+        add(&aosVane, "AOS - OMRE VS VANE", ofColor(255, 255, 255), ofColor(0, 0, 0, 255), true);
+        add(&aosOmre, "", ofColor(255, 255, 0), ofColor(0, 0, 0, 0), false);
+    }
+    void add(float* source, const char* caption, ofColor line, ofColor background, bool showCaption) {
+        auto g = std::make_unique<TrendGraph>(source, caption, 3600, true);
+        g->setColor(line);
+        g->setBackgroundColor(background);
+        g->setShowCaption(showCaption);
+        g->addGuide(0, ofColor(255, 255, 255));
+        g->setRange(-35, 35);
+        g->setShowSmoothed(true);
+        g->setSmoothingFactor(0.1f);
+        g->setClipToRect(true);
+        g->update(0);
+        graphs.push_back(std::move(g));
+    }
+    void take(const FlightData& d) {
+        aoaVane = d.aoaVane.value;
+        aoaOmre = d.aoaOmre.value;
+        aosVane = d.aosVane.value;
+        aosOmre = d.aosOmre.value;
+    }
+    void draw() {
+        graphs[0]->draw(kGraphX, kUpperY, kGraphW, kGraphH);
+        graphs[1]->draw(kGraphX, kUpperY, kGraphW, kGraphH);
+        graphs[2]->draw(kGraphX, kLowerY, kGraphW, kGraphH);
+        graphs[3]->draw(kGraphX, kLowerY, kGraphW, kGraphH);
+    }
+};
+
+struct Simulation {
+    FlightData data;
+    float clock = 0;
+    void step() {
+        clock = static_cast<float>(static_cast<double>(clock) + 0.01);
+        data.update(clock, 50);
+    }
+};
+
+void reportAllocations(benchmark::State& state, long before) {
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
+}
+
+void BM_DataSceneUpdate(benchmark::State& state) {
+    ofSetupHeadless(1920, 1080);
+    DataScene scene;  // update needs no set-up: it fills the tables only
+    Simulation sim;
+    for (int i = 0; i < 10; ++i) {
+        sim.step();
+        scene.update(sim.data);
+    }
+    const long before = allocations;
+    for (auto _ : state) {
+        sim.step();
+        scene.update(sim.data);
+        benchmark::ClobberMemory();
+    }
+    reportAllocations(state, before);
+}
+BENCHMARK(BM_DataSceneUpdate);
+
+void BM_FourGraphsDrawn(benchmark::State& state) {
+    auto recorder = ofSetupHeadless(1920, 1080);
+    PageGraphs page;
+    Simulation sim;
+    for (int i = 0; i < 3600; ++i) {  // full histories
+        sim.step();
+        page.take(sim.data);
+        recorder->clear();
+        page.draw();
+    }
+    const long before = allocations;
+    for (auto _ : state) {
+        sim.step();
+        page.take(sim.data);
+        recorder->clear();
+        page.draw();
+        benchmark::ClobberMemory();
+    }
+    reportAllocations(state, before);
+}
+BENCHMARK(BM_FourGraphsDrawn)->Unit(benchmark::kMillisecond);
+
+// The goal's figure: the table rebuild and the four graphs together, as one hidden frame.
+void BM_DataFrameWork(benchmark::State& state) {
+    auto recorder = ofSetupHeadless(1920, 1080);
+    DataScene scene;
+    PageGraphs page;
+    Simulation sim;
+    for (int i = 0; i < 3600; ++i) {
+        sim.step();
+        scene.update(sim.data);
+        page.take(sim.data);
+        recorder->clear();
+        page.draw();
+    }
+    const long before = allocations;
+    for (auto _ : state) {
+        sim.step();
+        recorder->clear();
+        scene.update(sim.data);
+        page.take(sim.data);
+        page.draw();
+        benchmark::ClobberMemory();
+    }
+    reportAllocations(state, before);
+}
+BENCHMARK(BM_DataFrameWork)->Unit(benchmark::kMillisecond);
+
+}  // namespace
