@@ -28,6 +28,8 @@ public:
     // Primitives whose pixels all fall outside this box (target pixels) are skipped. Skipping
     // never changes a pixel: the bounds are inflated past line widths and smoothing.
     void setCullBox(const ofGLRect& box) { cullBox = box; }
+    // Line widths are multiplied by this (a composite drawn scaled); 1 normally.
+    void setLineScale(float scale) { lineScale = scale; }
 
     void draw(const ofPrimitive& primitive, const MeshVertices& mesh);
     // Draws what the batch has gathered; call before anything else touches the target.
@@ -51,6 +53,7 @@ private:
 
     ofGLBatch batch;
     ofGLRect cullBox;
+    float lineScale = 1;
     std::vector<ofGLVertex> scratch;
     bool loggedTooLarge = false;
 };

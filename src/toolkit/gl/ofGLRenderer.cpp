@@ -35,6 +35,9 @@ struct ofGLRenderer::Impl {
     bool alphaBlending = false;
     bool multisampling = true;  // GL's own initial state
     bool regionLimiting = true;
+    bool directComposites = true;
+    bool hasStencil = false;
+    ofGLRenderer::CompositeCounts counts;
     std::optional<ScissorBox> windowScissor;
     int drawingInto = -1;  // the layer whose begin came last without its end, -1 the window
     bool loggedNestedComposite = false;
@@ -82,6 +85,20 @@ struct ofGLRenderer::Impl {
         drawer.setCullBox({0, 0, static_cast<float>(width), static_cast<float>(height)});
     }
 
+    ofGLDirectComposite::Window directWindow() const {
+        ofGLDirectComposite::Window w;
+        w.width = width;
+        w.height = height;
+        if (windowScissor)
+            w.scissor = ofGLRect(static_cast<float>(windowScissor->x),
+                                 static_cast<float>(height - windowScissor->y - std::max(0, windowScissor->h)),
+                                 static_cast<float>(windowScissor->x + std::max(0, windowScissor->w)),
+                                 static_cast<float>(height - windowScissor->y));
+        w.hasStencil = hasStencil;
+        w.alphaBlending = alphaBlending;
+        return w;
+    }
+
     ofGLLayer* layer(int id) {
         auto it = layers.find(id);
         return it == layers.end() ? nullptr : it->second.get();
@@ -98,6 +115,12 @@ struct ofGLRenderer::Impl {
         ofGLLayer* target = layer(p.layer);
         if (!target) return;
         drawer.flush();
+        if (regionLimiting && directComposites && target->compositeDirect(drawer, p, directWindow())) {
+            bindWindow();
+            ++counts.direct;
+            return;
+        }
+        ++counts.buffered;
         ofGLRect region = target->render(drawer, regionLimiting, p);
         bindWindow();
         target->drawComposite(p, region, multisampling);
@@ -134,6 +157,9 @@ ofGLRenderer::ofGLRenderer(int windowWidth, int windowHeight) : impl(std::make_u
     impl->applyBlending();
     impl->width = windowWidth;
     impl->height = windowHeight;
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    impl->hasStencil = stencilBits > 0;
     impl->bindWindow();
 }
 
@@ -152,6 +178,7 @@ void ofGLRenderer::beginFrame(int windowWidth, int windowHeight) {
     impl->width = windowWidth;
     impl->height = windowHeight;
     impl->drawingInto = -1;
+    impl->counts = {};
     impl->bindWindow();
 }
 
@@ -214,6 +241,8 @@ void ofGLRenderer::setLineSmoothing(bool on) {
 }
 
 void ofGLRenderer::setRegionLimiting(bool on) { impl->regionLimiting = on; }
+void ofGLRenderer::setDirectComposites(bool on) { impl->directComposites = on; }
+ofGLRenderer::CompositeCounts ofGLRenderer::compositeCounts() const { return impl->counts; }
 
 ofPixels ofGLRenderer::readBackBuffer() {
     Impl& s = *impl;
