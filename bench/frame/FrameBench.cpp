@@ -1,6 +1,6 @@
 // frame_bench: frames in the program's own window, unpaced, per case the median and the 95th
 // percentile of the time from the start of a frame to the end of its buffer swap, beside the
-// clear-and-swap baseline measured in the same run, and the process's CPU time per frame (all
+// clear-and-swap baseline measured in the same run (and both as multiples of the baseline's), and the process's CPU time per frame (all
 // of the driver's threads; it suffers less than wall time when other work shares the machine).
 // The cases take turns over several rounds so that a change of load hits them alike. Quote
 // the ratios; absolute times drift between machines.
@@ -31,7 +31,7 @@ constexpr int kWarmUpFrames = 20;
 
 std::vector<FrameCase> allCases() {
     std::vector<FrameCase> cases;
-    cases.push_back({"clear and swap (baseline)", [] { return std::function<void(int)>([](int) {}); }, false});
+    cases.push_back({"clear and swap (baseline)", [] { return std::function<void(int)>([](int) {}); }});
     for (auto& c : compositorCases()) cases.push_back(std::move(c));
     for (auto& c : pageCases()) cases.push_back(std::move(c));
     return cases;
@@ -52,7 +52,10 @@ struct Samples {
 };
 
 void runFrames(const FrameCase& c, Samples& s, int count, bool measured) {
-    if (auto* gl = dynamic_cast<ofGLRenderer*>(ofGetCurrentRenderer())) gl->setRegionLimiting(!c.wholeBuffers);
+    if (auto* gl = dynamic_cast<ofGLRenderer*>(ofGetCurrentRenderer())) {
+        gl->setRegionLimiting(c.route != FrameCase::Route::WholeBuffers);
+        gl->setDirectComposites(c.route == FrameCase::Route::AsShipped);
+    }
     double cpuStart = cpuMilliseconds();
     for (int i = 0; i < count; ++i) {
         auto start = Clock::now();
@@ -124,12 +127,13 @@ int main(int argc, char** argv) {
     std::printf("frame_bench: %d x %d window, %d frames per case in %d rounds after %d warm-up, LP_NUM_THREADS=%s\n",
                 ofGetWidth(), ofGetHeight(), perRound * rounds, rounds, kWarmUpFrames,
                 threads ? threads : "(driver default)");
-    std::printf("%-44s %10s %8s %11s %9s %8s\n", "case", "median ms", "p95 ms", "x baseline", "+ms", "cpu ms");
+    std::printf("%-48s %9s %8s %9s %9s %9s %8s\n", "case", "median ms", "p95 ms", "x median", "x p95", "+ms",
+                "cpu ms");
     Timing baseline = summarise(samples[0]);
     for (size_t i = 0; i < cases.size(); ++i) {
         Timing t = i == 0 ? baseline : summarise(samples[i]);
-        std::printf("%-44s %10.2f %8.2f %11.2f %+9.2f %8.2f\n", cases[i].name.c_str(), t.median, t.p95,
-                    t.median / baseline.median, t.median - baseline.median, t.cpu);
+        std::printf("%-48s %9.2f %8.2f %9.2f %9.2f %+9.2f %8.2f\n", cases[i].name.c_str(), t.median, t.p95,
+                    t.median / baseline.median, t.p95 / baseline.p95, t.median - baseline.median, t.cpu);
     }
     return 0;
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-FrameCase applicationOnPage(const std::string& name, int page) {
+FrameCase applicationOnPage(const std::string& name, int page, FrameCase::Route route = FrameCase::Route::AsShipped) {
     return {name, [page] {
                 int before = ofGetCircleResolution();
                 auto app = std::make_shared<ofApp>();
@@ -27,9 +27,14 @@ FrameCase applicationOnPage(const std::string& name, int page) {
                     app->draw();
                     ofSetCircleResolution(others);
                 });
-            }};
+            },
+            route};
 }
 
 }  // namespace
 
-std::vector<FrameCase> pageCases() { return {applicationOnPage("application on the PFD page", 0)}; }
+std::vector<FrameCase> pageCases() {
+    return {applicationOnPage("application on the PFD page", 0),
+            applicationOnPage("application on the PFD page, through buffers", 0, FrameCase::Route::Buffers),
+            applicationOnPage("application on the MAP page", 1), applicationOnPage("application on the DATA page", 2)};
+}

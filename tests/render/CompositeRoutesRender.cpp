@@ -448,6 +448,63 @@ TEST_F(CompositeRoutes, ClearingTheWindowAfterDrawingShowsNothingOfWhatCameBefor
     }
 }
 
+// What a page hidden behind the one shown draws: text, lines and a graph in a scissor box.
+void hiddenPage(int frame) {
+    ofSetColor(20, 60, 20);
+    ofDrawRectangle(0, 0, 1920, 1080);
+    ofSetColor(255);
+    for (int row = 0; row < 30; ++row) ofDrawBitmapString("CHANNEL " + std::to_string(row + frame), 100, 100 + row * 30);
+    ofBeginScissor(800, 200, 900, 400);
+    ofNoFill();
+    ofSetLineWidth(2);
+    ofBeginShape();
+    for (int i = 0; i < 3600; ++i) ofVertex(800 + i * 0.25f, 400 + 150 * std::sin(i * 0.01f + frame));
+    ofEndShape(false);
+    ofFill();
+    ofEndScissor();
+}
+
+// Dropping what the clear covers changes no pixel, and the state given before the clear
+// (a scissor box opened and closed, multisampling off and on) holds after it as if drawn.
+TEST_F(CompositeRoutes, DroppingWhatAClearCoversChangesNoPixel) {
+    PfdLikeScene dropped, kept;
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        auto draw = [frame](PfdLikeScene& scene) {
+            return [frame, &scene] {
+                hiddenPage(frame);
+                ofDisableAntiAliasing();
+                ofEnableAntiAliasing();
+                scene.draw(frame);  // starts with a clear of the whole window
+                ofSetColor(255, 255, 0);
+                ofSetLineWidth(3);
+                ofDrawLine(100, 1000, 1800, 900);
+            };
+        };
+        harness.glRenderer().setDropCoveredDrawing(true);
+        ofPixels a = direct(draw(dropped));
+        harness.glRenderer().setDropCoveredDrawing(false);
+        ofPixels b = direct(draw(kept));
+        harness.glRenderer().setDropCoveredDrawing(true);
+        EXPECT_EQ(countDifferentPixels(a, b, 0), 0u);
+        EXPECT_TRUE(pixelNear(a, 100, 100, ofColor(0, 0, 0)));
+    }
+}
+
+// A clear inside a scissor box covers only the box: what lies outside it stays.
+TEST_F(CompositeRoutes, ClearInsideAScissorBoxKeepsWhatLiesOutsideIt) {
+    ofPixels frame = direct([] {
+        ofSetColor(255, 0, 0);
+        ofDrawRectangle(0, 0, 1920, 1080);
+        ofBeginScissor(100, 1080 - 300, 200, 200);  // top-left (100, 100), 200 x 200
+        ofClear(0, 0, 0, 255);
+        ofEndScissor();
+    });
+    EXPECT_TRUE(pixelNear(frame, 200, 200, ofColor(0, 0, 0)));
+    EXPECT_TRUE(pixelNear(frame, 50, 50, ofColor(255, 0, 0)));
+    EXPECT_TRUE(pixelNear(frame, 1000, 600, ofColor(255, 0, 0)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) { return runRenderTests(argc, argv); }

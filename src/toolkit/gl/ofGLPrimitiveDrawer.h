@@ -7,6 +7,7 @@
 // the image data goes (ofReleaseTextureHook).
 #pragma once
 
+#include <functional>
 #include <glm/vec3.hpp>
 #include <vector>
 
@@ -32,8 +33,13 @@ public:
     void setLineScale(float scale) { lineScale = scale; }
 
     void draw(const ofPrimitive& primitive, const MeshVertices& mesh);
-    // Draws what the batch has gathered; call before anything else touches the target.
-    void flush() { batch.flush(); }
+    // Draws what the batch has gathered; call before anything else touches the target. The
+    // hook runs first (the renderer plays its kept window drawing there).
+    void flush() {
+        if (beforeFlush) beforeFlush();
+        batch.flush();
+    }
+    void setBeforeFlush(std::function<void()> hook) { beforeFlush = std::move(hook); }
 
     // Conservative pixel bounds of what the primitive can touch, in target pixels; a Clear
     // touches everything (an unbounded box).
@@ -52,6 +58,7 @@ private:
     void drawStrip(GLenum mode, const std::vector<glm::vec2>& points, const ofColor& color, float lineWidth);
 
     ofGLBatch batch;
+    std::function<void()> beforeFlush;
     ofGLRect cullBox;
     float lineScale = 1;
     std::vector<ofGLVertex> scratch;

@@ -7,6 +7,7 @@
 
 #include "ofGLLayer.h"
 #include "ofGLPrimitiveDrawer.h"
+#include "ofGLWindowQueue.h"
 #include "ofGlyphAtlas.h"
 #include "ofLog.h"
 
@@ -30,6 +31,8 @@ struct ScissorBox {
 struct ofGLRenderer::Impl {
     int width = 0, height = 0;
     ofGLPrimitiveDrawer drawer;
+    ofGLWindowQueue windowQueue;
+    bool playingWindow = false;
     std::map<int, std::unique_ptr<ofGLLayer>> layers;
     int nextLayerId = 0;
     bool alphaBlending = false;
@@ -128,7 +131,18 @@ struct ofGLRenderer::Impl {
         applyMultisampling();
     }
 
-    void drawToWindow(ofPrimitive&& p) {
+    // Plays the kept window drawing; runs before every flush of the drawer, so that nothing
+    // touches GL state while window drawing waits.
+    void playWindow() {
+        if (playingWindow || windowQueue.empty()) return;
+        playingWindow = true;
+        for (ofGLDeferred& d : windowQueue.entriesToPlay()) drawToWindow(d);
+        windowQueue.played();
+        playingWindow = false;
+    }
+
+    void drawToWindow(const ofGLDeferred& d) {
+        const ofPrimitive& p = d.primitive;
         switch (p.kind) {
             case ofPrimitiveKind::ScissorBegin:
                 if (p.points.size() < 2) return;
@@ -142,7 +156,14 @@ struct ofGLRenderer::Impl {
                 windowScissor.reset();
                 applyWindowScissor();
                 return;
-            default: drawer.draw(p, ofGLPrimitiveDrawer::meshOf(p));
+            case ofPrimitiveKind::MultisampleOn:
+            case ofPrimitiveKind::MultisampleOff:
+                // Drawing state of the context, as it would be for immediate drawing.
+                drawer.flush();
+                multisampling = p.kind == ofPrimitiveKind::MultisampleOn;
+                applyMultisampling();
+                return;
+            default: drawer.draw(p, {d.meshVertices.data(), d.meshVertices.size(), d.meshMode});
         }
     }
 };
@@ -160,6 +181,7 @@ ofGLRenderer::ofGLRenderer(int windowWidth, int windowHeight) : impl(std::make_u
     GLint stencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     impl->hasStencil = stencilBits > 0;
+    impl->drawer.setBeforeFlush([impl = impl.get()] { impl->playWindow(); });
     impl->bindWindow();
 }
 
@@ -175,6 +197,7 @@ bool ofGLRenderer::contextAlive() { return contextIsAlive; }
 void ofGLRenderer::setContextAlive(bool alive) { contextIsAlive = alive; }
 
 void ofGLRenderer::beginFrame(int windowWidth, int windowHeight) {
+    impl->drawer.flush();
     impl->width = windowWidth;
     impl->height = windowHeight;
     impl->drawingInto = -1;
@@ -209,16 +232,11 @@ void ofGLRenderer::submit(ofPrimitive&& p) {
         case ofPrimitiveKind::MaskEnd: impl->drawingInto = -1; return;
         case ofPrimitiveKind::Composite: impl->composite(p); return;
         case ofPrimitiveKind::MultisampleOn:
-        case ofPrimitiveKind::MultisampleOff:
-            // Drawing state of the context, as it would be for immediate drawing.
-            impl->drawer.flush();
-            impl->multisampling = p.kind == ofPrimitiveKind::MultisampleOn;
-            impl->applyMultisampling();
-            return;
+        case ofPrimitiveKind::MultisampleOff: impl->windowQueue.push(std::move(p)); return;
         default: break;
     }
     if (p.layer < 0) {
-        impl->drawToWindow(std::move(p));
+        impl->windowQueue.push(std::move(p));
         return;
     }
     if (ofGLLayer* layer = impl->layer(p.layer)) layer->record(std::move(p));
@@ -242,6 +260,7 @@ void ofGLRenderer::setLineSmoothing(bool on) {
 
 void ofGLRenderer::setRegionLimiting(bool on) { impl->regionLimiting = on; }
 void ofGLRenderer::setDirectComposites(bool on) { impl->directComposites = on; }
+void ofGLRenderer::setDropCoveredDrawing(bool on) { impl->windowQueue.setDropping(on); }
 ofGLRenderer::CompositeCounts ofGLRenderer::compositeCounts() const { return impl->counts; }
 
 ofPixels ofGLRenderer::readBackBuffer() {

@@ -1,6 +1,8 @@
 // ofGLRenderer: the renderer of the window, drawing through the fixed-function pipeline of an
-// OpenGL 2.1 compatible context. Window primitives are drawn as they come (gathered into few
-// draw calls, and skipped when they lie wholly outside the window); primitives drawn into a
+// OpenGL 2.1 compatible context. Window primitives are kept in order until the window is next
+// needed (ofGLWindowQueue.h: what a later clear of the whole window covers is dropped), then
+// drawn, gathered into few draw calls and skipped when they lie wholly outside the window;
+// primitives drawn into a
 // layer or its mask are kept and drawn at the layer's composite: straight onto the window under
 // the composite's transform, cut to the mask shape by a scissor box or the stencil buffer,
 // where the drawing allows (ofGLDirectComposite.h), else into the layer's buffers limited to
@@ -40,6 +42,9 @@ public:
     // With region limiting on: false composites every layer through its buffers, never straight
     // onto the window (to measure the routes against each other).
     void setDirectComposites(bool on);
+    // False draws every window primitive, even what a later clear of the whole window paints
+    // over (to measure what dropping it saves).
+    void setDropCoveredDrawing(bool on);
 
     // How the composites of the frame begun last were drawn, for tests and benchmarks.
     struct CompositeCounts {
