@@ -3,6 +3,7 @@
 // content its instrument draws in kind (lines, text, filled shapes, tiles).
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -160,6 +161,46 @@ struct MapInset : MapDisc {
     }
 };
 
+// What the DATA page draws behind the page shown, in kind: three tables of 35 rows of text
+// with their rules, and four trend graphs of 3,600 samples each in scissor boxes; then the
+// page shown clears the window and draws the PFD's masked layers.
+struct HiddenPageThenPfd {
+    PfdMasks pfd;
+    void tables() {
+        ofSetColor(255);
+        ofSetLineWidth(1);
+        for (int t = 0; t < 3; ++t)
+            for (int row = 0; row < 35; ++row) {
+                float x = 40.0f + t * 420.0f, y = 120.0f + row * 26.0f;
+                pfd.label("CHANNEL " + std::to_string(row), x, y);
+                pfd.label(std::to_string(row * 13 % 97), x + 260, y);
+                ofDrawLine(x, y + 6, x + 380, y + 6);
+            }
+    }
+    void graphs(int frame) {
+        for (int g = 0; g < 4; ++g) {
+            int x = 1300, y = 80 + g * 240, w = 580, h = 200;
+            ofBeginScissor(x, 1080 - y - h, w, h);
+            ofSetColor(0, 255, 0);
+            ofNoFill();
+            ofSetLineWidth(2);
+            ofBeginShape();
+            for (int i = 0; i < 3600; ++i)
+                ofVertex(x + i * w / 3600.0f, y + h / 2 + 80 * std::sin(i * 0.02f + frame * 0.1f + g));
+            ofEndShape(false);
+            ofFill();
+            ofEndScissor();
+        }
+    }
+    void draw(int frame) {
+        ofClear(0, 0, 0, 255);
+        tables();
+        graphs(frame);
+        ofClear(0, 0, 0, 0);
+        pfd.draw(frame);
+    }
+};
+
 template <class Scene>
 std::function<std::function<void(int)>()> maker() {
     return [] {
@@ -176,6 +217,8 @@ std::vector<FrameCase> compositorCases() {
         {"PFD masks: 4 window-sized layers", maker<PfdMasks>()},
         {"map disc: 16 tiles, 5760 layer, turned", maker<MapDisc>()},
         {"map inset: the same at 35 %", maker<MapInset>()},
+        {"hidden DATA-like page, clear, PFD masks", maker<HiddenPageThenPfd>()},
+        {"the same, covered drawing not dropped", maker<HiddenPageThenPfd>(), Route::AsShipped, true},
         {"PFD masks, through buffers", maker<PfdMasks>(), Route::Buffers},
         {"map disc, through buffers", maker<MapDisc>(), Route::Buffers},
         {"PFD masks, whole buffers (reference)", maker<PfdMasks>(), Route::WholeBuffers},

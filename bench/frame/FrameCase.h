@@ -17,9 +17,13 @@ struct FrameCase {
     // region-limited buffers, or through whole buffers (the reference).
     enum class Route { AsShipped, Buffers, WholeBuffers };
     Route route = Route::AsShipped;
+    // Draws even what a later clear of the whole window covers.
+    bool keepCovered = false;
 };
 
 // Layer-and-mask pairs as the PFD instruments and the map view use them.
 std::vector<FrameCase> compositorCases();
 // The whole application on a page, as it runs.
 std::vector<FrameCase> pageCases();
+// The PFD page's parts one at a time (run with --profile).
+std::vector<FrameCase> pfdProfileCases();

@@ -381,6 +381,11 @@ void ofGLLayer::setFiltering(bool nearest) {
 
 // ---- buffers -------------------------------------------------------------------------------
 
+size_t ofGLLayer::textureBytes() const {
+    if (layer.texture == 0) return 0;
+    return 2 * static_cast<size_t>(storage.width()) * static_cast<size_t>(storage.height()) * 4;
+}
+
 bool ofGLLayer::usable() {
     if (checked) return !failed;
     checked = true;

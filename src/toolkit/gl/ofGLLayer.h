@@ -49,6 +49,8 @@ public:
     // Keeps a primitive drawn into the layer, or into the mask when primitive.intoMask.
     void record(ofPrimitive&& primitive);
     bool hasPending() const { return !layer.pending.empty() || !mask.pending.empty(); }
+    // Bytes of texture memory the two buffers hold now (none until a composite needs them).
+    size_t textureBytes() const;
 
     // Draws what was kept into the buffers for the given composite and returns the part of the
     // layer (layer pixels) that the composite must cover; empty when nothing can show.

@@ -263,6 +263,12 @@ void ofGLRenderer::setDirectComposites(bool on) { impl->directComposites = on; }
 void ofGLRenderer::setDropCoveredDrawing(bool on) { impl->windowQueue.setDropping(on); }
 ofGLRenderer::CompositeCounts ofGLRenderer::compositeCounts() const { return impl->counts; }
 
+size_t ofGLRenderer::layerTextureBytes() const {
+    size_t bytes = 0;
+    for (const auto& [id, layer] : impl->layers) bytes += layer->textureBytes();
+    return bytes;
+}
+
 ofPixels ofGLRenderer::readBackBuffer() {
     Impl& s = *impl;
     s.drawer.flush();

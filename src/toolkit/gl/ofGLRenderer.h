@@ -52,6 +52,8 @@ public:
         int buffered = 0;  // through the layer's buffers and the mask shader
     };
     CompositeCounts compositeCounts() const;
+    // Texture memory that all layers' buffers hold now, in bytes.
+    size_t layerTextureBytes() const;
 
     // Whether the GL context that the renderer draws into still exists; the window clears it
     // before it destroys the context.
