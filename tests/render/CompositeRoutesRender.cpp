@@ -491,18 +491,26 @@ TEST_F(CompositeRoutes, DroppingWhatAClearCoversChangesNoPixel) {
     }
 }
 
-// A clear inside a scissor box covers only the box: what lies outside it stays.
+// A clear inside a scissor box covers only the box: what lies outside it stays, also when a
+// composite came between the box's begin and the clear.
 TEST_F(CompositeRoutes, ClearInsideAScissorBoxKeepsWhatLiesOutsideIt) {
-    ofPixels frame = direct([] {
-        ofSetColor(255, 0, 0);
-        ofDrawRectangle(0, 0, 1920, 1080);
-        ofBeginScissor(100, 1080 - 300, 200, 200);  // top-left (100, 100), 200 x 200
-        ofClear(0, 0, 0, 255);
-        ofEndScissor();
-    });
-    EXPECT_TRUE(pixelNear(frame, 200, 200, ofColor(0, 0, 0)));
-    EXPECT_TRUE(pixelNear(frame, 50, 50, ofColor(255, 0, 0)));
-    EXPECT_TRUE(pixelNear(frame, 1000, 600, ofColor(255, 0, 0)));
+    MaskedLayer layer;
+    for (bool compositeBetween : {false, true}) {
+        SCOPED_TRACE(compositeBetween ? "composite between" : "no composite");
+        ofPixels frame = direct([&] {
+            ofSetColor(255, 0, 0);
+            ofDrawRectangle(0, 0, 1920, 1080);
+            ofBeginScissor(100, 1080 - 300, 200, 200);  // top-left (100, 100), 200 x 200
+            if (compositeBetween)
+                layer.draw([] { ofSetColor(0, 255, 0); ofDrawRectangle(0, 0, 1920, 1080); },
+                           [] { ofDrawCircle(200, 200, 50); });
+            ofClear(0, 0, 0, 255);
+            ofEndScissor();
+        });
+        EXPECT_TRUE(pixelNear(frame, 200, 200, ofColor(0, 0, 0)));
+        EXPECT_TRUE(pixelNear(frame, 50, 50, ofColor(255, 0, 0)));
+        EXPECT_TRUE(pixelNear(frame, 1000, 600, ofColor(255, 0, 0)));
+    }
 }
 
 }  // namespace

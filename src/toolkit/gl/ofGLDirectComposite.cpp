@@ -42,7 +42,8 @@ bool isFilledShape(const ofPrimitive& p) {
 }
 
 bool breaksTheSequence(ofPrimitiveKind kind) {
-    return kind == ofPrimitiveKind::Clear || kind == ofPrimitiveKind::ScissorBegin || kind == ofPrimitiveKind::ScissorEnd;
+    return kind == ofPrimitiveKind::Clear || kind == ofPrimitiveKind::ScissorBegin ||
+           kind == ofPrimitiveKind::ScissorEnd;
 }
 
 // The shape's fill as triangles (three points each, layer pixels), as the drawer fills it.
@@ -117,7 +118,8 @@ void writeStencil(const ofGLRect& box, const Affine& onWindow, const std::vector
     std::vector<ofGLVertex> vertices;
     vertices.reserve(triangles.size() + 6);
     const ofGLRect around = box.inflated(1);
-    const glm::vec2 corners[4] = {{around.x0, around.y0}, {around.x1, around.y0}, {around.x1, around.y1}, {around.x0, around.y1}};
+    const glm::vec2 corners[4] = {
+        {around.x0, around.y0}, {around.x1, around.y0}, {around.x1, around.y1}, {around.x0, around.y1}};
     for (int i : {0, 1, 2, 0, 2, 3}) vertices.push_back({corners[i].x, corners[i].y, 0, 0, 255, 255, 255, 255});
     glEnable(GL_STENCIL_TEST);
     glStencilMask(0xFF);

@@ -232,11 +232,16 @@ void ofGLRenderer::submit(ofPrimitive&& p) {
         case ofPrimitiveKind::MaskEnd: impl->drawingInto = -1; return;
         case ofPrimitiveKind::Composite: impl->composite(p); return;
         case ofPrimitiveKind::MultisampleOn:
-        case ofPrimitiveKind::MultisampleOff: impl->windowQueue.push(std::move(p)); return;
+        case ofPrimitiveKind::MultisampleOff:
+            impl->windowQueue.push(std::move(p), impl->windowScissor.has_value());
+            return;
         default: break;
     }
     if (p.layer < 0) {
-        impl->windowQueue.push(std::move(p));
+        // A clear asks GL itself whether a box is applied, so that no way of setting one is missed.
+        bool scissorApplied = p.kind == ofPrimitiveKind::Clear ? glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE
+                                                               : impl->windowScissor.has_value();
+        impl->windowQueue.push(std::move(p), scissorApplied);
         return;
     }
     if (ofGLLayer* layer = impl->layer(p.layer)) layer->record(std::move(p));

@@ -11,10 +11,12 @@ bool isState(ofPrimitiveKind kind) {
 
 }  // namespace
 
-void ofGLWindowQueue::push(ofPrimitive&& primitive) {
-    if (primitive.kind == ofPrimitiveKind::ScissorBegin && primitive.points.size() >= 2) scissorOpen = true;
-    if (primitive.kind == ofPrimitiveKind::ScissorEnd) scissorOpen = false;
-    if (primitive.kind == ofPrimitiveKind::Clear && !scissorOpen && dropping) dropDrawing();
+void ofGLWindowQueue::push(ofPrimitive&& primitive, bool scissorApplied) {
+    if (primitive.kind == ofPrimitiveKind::ScissorBegin && primitive.points.size() >= 2) scissorKept = true;
+    if (primitive.kind == ofPrimitiveKind::ScissorEnd) scissorKept = false;
+    // Until a scissor entry is kept, the box is what the window has applied (whoever set it).
+    bool scissored = scissorKept.value_or(scissorApplied);
+    if (primitive.kind == ofPrimitiveKind::Clear && !scissored && dropping) dropDrawing();
     ofGLDeferred kept;
     if (primitive.kind == ofPrimitiveKind::Mesh && primitive.mesh) {
         // The mesh may change or go before the queue is played.

@@ -7,6 +7,7 @@
 // in the state it was given.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "ofGLDeferred.h"
@@ -15,12 +16,16 @@
 class ofGLWindowQueue {
 public:
     // Keeps a window primitive (drawing, clear, scissor or multisampling); a clear given while
-    // no scissor box is open first drops the drawing kept before it.
-    void push(ofPrimitive&& primitive);
+    // no scissor box is open first drops the drawing kept before it. `scissorApplied`: whether
+    // the window's scissor test is on now, before the kept entries are played.
+    void push(ofPrimitive&& primitive, bool scissorApplied);
     bool empty() const { return entries.empty(); }
-    // The kept entries in order, leaving the queue empty (its storage is reused).
+    // The kept entries, in order, to play; then played() empties the queue (keeping its storage).
     std::vector<ofGLDeferred>& entriesToPlay() { return entries; }
-    void played() { entries.clear(); }
+    void played() {
+        entries.clear();
+        scissorKept.reset();
+    }
 
     // Off keeps everything (to measure what the dropping saves).
     void setDropping(bool on) { dropping = on; }
@@ -29,6 +34,6 @@ private:
     void dropDrawing();
 
     std::vector<ofGLDeferred> entries;
-    bool scissorOpen = false;  // as of the last entry kept
+    std::optional<bool> scissorKept;  // whether a box is open as of the last scissor entry kept
     bool dropping = true;
 };
