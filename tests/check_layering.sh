@@ -15,6 +15,26 @@ if [ -n "$hits" ]; then
   status=1
 fi
 
+# OpenGL and GLFW stay in src/toolkit/gl: the rest of the toolkit draws through the renderer
+# seam, and application code never sees the GL renderer's headers. (The GLU tessellator is
+# CPU work and may be used outside gl/.)
+gl_api='#[[:space:]]*include[[:space:]]*[<"](GL/gl\.h|GL/glew|GLFW/)'
+hits=$(grep -rnE "$gl_api" "$src/toolkit" --include='*.h' --include='*.cpp' 2>/dev/null | grep -v "^$src/toolkit/gl/")
+if [ -n "$hits" ]; then
+  echo "toolkit code outside gl/ includes OpenGL or GLFW headers:"
+  echo "$hits"
+  status=1
+fi
+for name in $(ls "$src/toolkit/gl"/*.h 2>/dev/null | xargs -n1 basename 2>/dev/null); do
+  found=$(grep -rnE "#[[:space:]]*include[[:space:]]*\"([^\"]*/)?$name\"" "$src/core" "$src/pfd" "$src/map" "$src/data" "$src/app" \
+    "$src/toolkit" --include='*.h' --include='*.cpp' 2>/dev/null | grep -v "^$src/toolkit/gl/")
+  if [ -n "$found" ]; then
+    echo "only src/toolkit/gl and the tests may include the GL renderer's headers:"
+    echo "$found"
+    status=1
+  fi
+done
+
 # The headers a floor must not include: those of every floor above it.
 headers_of() { for d in "$@"; do ls "$src/$d"/*.h 2>/dev/null; done | xargs -n1 basename 2>/dev/null; }
 check_floor() {

@@ -1,6 +1,11 @@
 // The compositor's costs as the pages incur them: the PFD's four window-sized layers behind a
 // disc and three boxes, and the map view's 5760-pixel layer behind a disc, each with the
 // content its instrument draws in kind (lines, text, filled shapes, tiles).
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "FrameCase.h"
@@ -100,27 +105,99 @@ struct PfdMasks {
     }
 };
 
-// Tiles of 256 pixels around the aircraft, the whole turned heading-up on screen.
+// Four 256-pixel tile images with a pattern, written to a temporary folder and loaded from it.
+struct TileImages {
+    std::vector<ofImage> images;
+    TileImages() {
+        auto folder = std::filesystem::temp_directory_path() / ("frame_bench_tiles_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        for (int t = 0; t < 4; ++t) {
+            std::string ppm = "P6\n256 256\n255\n";
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x)
+                    ppm += {static_cast<char>((x + t * 40) % 256), static_cast<char>((y + t * 70) % 256),
+                            static_cast<char>(((x / 32 + y / 32) % 2) * 120 + 60)};
+            auto path = folder / ("tile" + std::to_string(t) + ".ppm");
+            std::ofstream(path, std::ios::binary) << ppm;
+            images.emplace_back();
+            images.back().load(path.string());
+        }
+        std::filesystem::remove_all(folder);
+    }
+};
+
+// 16 tiles around the aircraft in a 5760-pixel layer behind a disc, turned heading-up: on the
+// MAP page at full size, on the PFD's inset at 35 %.
 struct MapDisc {
     Layer map{5760, 5760};
+    TileImages tiles;
+    float scale = 1;
+    glm::vec2 centre{960, 540};
 
     void draw(int frame) {
         ofPushMatrix();
-        ofTranslate(960, 540);
+        ofTranslate(centre);
         ofRotateDeg(-static_cast<float>(frame % 360));
+        ofScale(scale, scale);
         map.draw(
             [&] {
+                ofSetColor(255);
                 for (int i = 0; i < 4; ++i)
-                    for (int j = 0; j < 4; ++j) {
-                        ofSetColor(60 + i * 40, 80 + j * 30, 120);
-                        ofDrawRectangle(2880 - 512 + i * 256 - frame % 256, 2880 - 512 + j * 256, 256, 256);
-                    }
+                    for (int j = 0; j < 4; ++j)
+                        tiles.images[(i + j) % 4].draw(2880 - 512 + i * 256 - frame % 256, 2880 - 512 + j * 256, 256, 256);
                 ofSetColor(255, 0, 255);
                 ofSetLineWidth(3);
                 ofDrawLine(2880, 2880, 2880 + 400, 2880 - 300);
             },
             [] { ofDrawCircle(2880, 2880, 480); }, -2880, -2880);
         ofPopMatrix();
+    }
+};
+
+struct MapInset : MapDisc {
+    MapInset() {
+        scale = 0.35f;
+        centre = {480, 864};
+    }
+};
+
+// What the DATA page draws behind the page shown, in kind: three tables of 35 rows of text
+// with their rules, and four trend graphs of 3,600 samples each in scissor boxes; then the
+// page shown clears the window and draws the PFD's masked layers.
+struct HiddenPageThenPfd {
+    PfdMasks pfd;
+    void tables() {
+        ofSetColor(255);
+        ofSetLineWidth(1);
+        for (int t = 0; t < 3; ++t)
+            for (int row = 0; row < 35; ++row) {
+                float x = 40.0f + t * 420.0f, y = 120.0f + row * 26.0f;
+                pfd.label("CHANNEL " + std::to_string(row), x, y);
+                pfd.label(std::to_string(row * 13 % 97), x + 260, y);
+                ofDrawLine(x, y + 6, x + 380, y + 6);
+            }
+    }
+    void graphs(int frame) {
+        for (int g = 0; g < 4; ++g) {
+            int x = 1300, y = 80 + g * 240, w = 580, h = 200;
+            ofBeginScissor(x, 1080 - y - h, w, h);
+            ofSetColor(0, 255, 0);
+            ofNoFill();
+            ofSetLineWidth(2);
+            ofBeginShape();
+            for (int i = 0; i < 3600; ++i)
+                ofVertex(x + i * w / 3600.0f, y + h / 2 + 80 * std::sin(i * 0.02f + frame * 0.1f + g));
+            ofEndShape(false);
+            ofFill();
+            ofEndScissor();
+        }
+    }
+    void draw(int frame) {
+        ofClear(0, 0, 0, 255);
+        tables();
+        graphs(frame);
+        ofClear(0, 0, 0, 0);
+        pfd.draw(frame);
     }
 };
 
@@ -135,10 +212,16 @@ std::function<std::function<void(int)>()> maker() {
 }  // namespace
 
 std::vector<FrameCase> compositorCases() {
+    using Route = FrameCase::Route;
     return {
-        {"PFD masks: 4 window-sized layers", maker<PfdMasks>(), false},
-        {"map disc: 5760 x 5760 layer, disc r 480", maker<MapDisc>(), false},
-        {"PFD masks, whole buffers (reference)", maker<PfdMasks>(), true},
-        {"map disc, whole buffers (reference)", maker<MapDisc>(), true},
+        {"PFD masks: 4 window-sized layers", maker<PfdMasks>()},
+        {"map disc: 16 tiles, 5760 layer, turned", maker<MapDisc>()},
+        {"map inset: the same at 35 %", maker<MapInset>()},
+        {"hidden DATA-like page, clear, PFD masks", maker<HiddenPageThenPfd>()},
+        {"the same, covered drawing not dropped", maker<HiddenPageThenPfd>(), Route::AsShipped, true},
+        {"PFD masks, through buffers", maker<PfdMasks>(), Route::Buffers},
+        {"map disc, through buffers", maker<MapDisc>(), Route::Buffers},
+        {"PFD masks, whole buffers (reference)", maker<PfdMasks>(), Route::WholeBuffers},
+        {"map disc, whole buffers (reference)", maker<MapDisc>(), Route::WholeBuffers},
     };
 }

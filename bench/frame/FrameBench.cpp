@@ -1,7 +1,8 @@
 // frame_bench: frames in the program's own window, unpaced, per case the median and the 95th
 // percentile of the time from the start of a frame to the end of its buffer swap, beside the
-// clear-and-swap baseline measured in the same run, and the process's CPU time per frame (all
-// of the driver's threads; it suffers less than wall time when other work shares the machine).
+// clear-and-swap baseline measured in the same run (and both as multiples of the baseline's), and the process's CPU time per frame (all
+// of the driver's threads; it suffers less than wall time when other work shares the machine)
+// and the texture memory its layers hold.
 // The cases take turns over several rounds so that a change of load hits them alike. Quote
 // the ratios; absolute times drift between machines.
 //
@@ -9,7 +10,8 @@
 //   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>/tmp/display &
 //   DISPLAY=:$(cat /tmp/display) build/bench/frame_bench
 // (scripts/bench does this). Options: --frames N per case (default 300), --rounds N (default
-// 3), --case TEXT (only the cases whose names hold TEXT; the baseline always runs).
+// 3), --case TEXT (only the cases whose names hold TEXT; the baseline always runs), --profile
+// (also the PFD page's parts one at a time).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -29,13 +31,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWarmUpFrames = 20;
 
-std::vector<FrameCase> allCases() {
+std::vector<FrameCase> allCases(bool profile) {
     std::vector<FrameCase> cases;
-    cases.push_back({"clear and swap (baseline)", [] { return std::function<void(int)>([](int) {}); }, false});
+    cases.push_back({"clear and swap (baseline)", [] { return std::function<void(int)>([](int) {}); }});
     for (auto& c : compositorCases()) cases.push_back(std::move(c));
     for (auto& c : pageCases()) cases.push_back(std::move(c));
     for (auto& c : mapCases()) cases.push_back(std::move(c));
     for (auto& c : dataCases()) cases.push_back(std::move(c));
+    if (profile)
+        for (auto& c : pfdProfileCases()) cases.push_back(std::move(c));
     return cases;
 }
 
@@ -51,10 +55,20 @@ struct Samples {
     std::vector<double> wall;  // milliseconds per frame
     double cpu = 0;            // milliseconds, summed over measured frames
     int frame = 0;
+    double layerMegabytes = 0;  // texture memory the case's layers added, as of its last frame
 };
 
+double layerMegabytes() {
+    auto* gl = dynamic_cast<ofGLRenderer*>(ofGetCurrentRenderer());
+    return gl ? static_cast<double>(gl->layerTextureBytes()) / (1024.0 * 1024.0) : 0;
+}
+
 void runFrames(const FrameCase& c, Samples& s, int count, bool measured) {
-    if (auto* gl = dynamic_cast<ofGLRenderer*>(ofGetCurrentRenderer())) gl->setRegionLimiting(!c.wholeBuffers);
+    if (auto* gl = dynamic_cast<ofGLRenderer*>(ofGetCurrentRenderer())) {
+        gl->setRegionLimiting(c.route != FrameCase::Route::WholeBuffers);
+        gl->setDirectComposites(c.route == FrameCase::Route::AsShipped);
+        gl->setDropCoveredDrawing(!c.keepCovered);
+    }
     double cpuStart = cpuMilliseconds();
     for (int i = 0; i < count; ++i) {
         auto start = Clock::now();
@@ -100,10 +114,18 @@ bool openWindow() {
 int main(int argc, char** argv) {
     int frames = 300, rounds = 3;
     std::string only;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(1, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[i + 1]));
-        if (std::strcmp(argv[i], "--case") == 0) only = argv[i + 1];
+    bool profile = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        if (option == "--profile") {
+            profile = true;
+            continue;
+        }
+        if (i + 1 >= argc) break;
+        const char* value = argv[++i];
+        if (option == "--frames") frames = std::max(1, std::atoi(value));
+        if (option == "--rounds") rounds = std::max(1, std::atoi(value));
+        if (option == "--case") only = value;
     }
     ofSetDataPathRoot(KAVEL_DATA_DIR);
     if (!openWindow()) {
@@ -111,12 +133,16 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<FrameCase> cases;
-    for (auto& c : allCases())
+    for (auto& c : allCases(profile))
         if (cases.empty() || only.empty() || c.name.find(only) != std::string::npos) cases.push_back(std::move(c));
     std::vector<Samples> samples(cases.size());
+    // Each case makes its own layers, and layer buffers never shrink: what the total grew by
+    // over a case's first frames is what its layers hold.
     for (size_t i = 0; i < cases.size(); ++i) {
+        double before = layerMegabytes();
         samples[i].draw = cases[i].make();
         runFrames(cases[i], samples[i], kWarmUpFrames, false);
+        samples[i].layerMegabytes = layerMegabytes() - before;
     }
     int perRound = std::max(1, frames / rounds);
     for (int r = 0; r < rounds; ++r)
@@ -126,12 +152,14 @@ int main(int argc, char** argv) {
     std::printf("frame_bench: %d x %d window, %d frames per case in %d rounds after %d warm-up, LP_NUM_THREADS=%s\n",
                 ofGetWidth(), ofGetHeight(), perRound * rounds, rounds, kWarmUpFrames,
                 threads ? threads : "(driver default)");
-    std::printf("%-44s %10s %8s %11s %9s %8s\n", "case", "median ms", "p95 ms", "x baseline", "+ms", "cpu ms");
+    std::printf("%-48s %9s %8s %9s %9s %9s %8s %9s\n", "case", "median ms", "p95 ms", "x median", "x p95", "+ms",
+                "cpu ms", "layer MB");
     Timing baseline = summarise(samples[0]);
     for (size_t i = 0; i < cases.size(); ++i) {
         Timing t = i == 0 ? baseline : summarise(samples[i]);
-        std::printf("%-44s %10.2f %8.2f %11.2f %+9.2f %8.2f\n", cases[i].name.c_str(), t.median, t.p95,
-                    t.median / baseline.median, t.median - baseline.median, t.cpu);
+        std::printf("%-48s %9.2f %8.2f %9.2f %9.2f %+9.2f %8.2f %9.1f\n", cases[i].name.c_str(), t.median, t.p95,
+                    t.median / baseline.median, t.p95 / baseline.p95, t.median - baseline.median, t.cpu,
+                    samples[i].layerMegabytes);
     }
     return 0;
 }

@@ -12,8 +12,13 @@ struct FrameCase {
     // Builds the case's state (fonts, layers, pages) and returns what one frame draws; the
     // argument is the frame's number from 0.
     std::function<std::function<void(int frame)>()> make;
-    // Reference mode: the compositor draws and composites whole layer buffers.
-    bool wholeBuffers = false;
+    // How the compositor draws the case's layers: as the program does (straight onto the
+    // window where it can, else through buffers limited to the mask's region), always through
+    // region-limited buffers, or through whole buffers (the reference).
+    enum class Route { AsShipped, Buffers, WholeBuffers };
+    Route route = Route::AsShipped;
+    // Draws even what a later clear of the whole window covers.
+    bool keepCovered = false;
 };
 
 // Layer-and-mask pairs as the PFD instruments and the map view use them.
@@ -24,3 +29,5 @@ std::vector<FrameCase> pageCases();
 std::vector<FrameCase> mapCases();
 // The DATA page and the pages it is drawn under, with and without it.
 std::vector<FrameCase> dataCases();
+// The PFD page's parts one at a time (run with --profile).
+std::vector<FrameCase> pfdProfileCases();

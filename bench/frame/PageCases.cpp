@@ -7,12 +7,13 @@
 #include <memory>
 
 #include "FrameCase.h"
+#include "PfdScene.h"
 #include "ofApp.h"
 #include "ofMain.h"
 
 namespace {
 
-FrameCase applicationOnPage(const std::string& name, int page) {
+FrameCase applicationOnPage(const std::string& name, int page, FrameCase::Route route = FrameCase::Route::AsShipped) {
     return {name, [page] {
                 int before = ofGetCircleResolution();
                 auto app = std::make_shared<ofApp>();
@@ -27,9 +28,45 @@ FrameCase applicationOnPage(const std::string& name, int page) {
                     app->draw();
                     ofSetCircleResolution(others);
                 });
+            },
+            route};
+}
+
+// The PFD page's parts on their own, each after the page's clear, fed by the application's
+// simulation: where the page's time goes. The application makes the pages (settings, fonts,
+// masks); only the one part is drawn.
+FrameCase pfdPart(const std::string& name, std::function<void(PfdScene&)> part) {
+    return {name, [part] {
+                int before = ofGetCircleResolution();
+                auto app = std::make_shared<ofApp>();
+                app->setup();
+                int own = ofGetCircleResolution();
+                ofSetCircleResolution(before);
+                auto* pfd = dynamic_cast<PfdScene*>(app->pages[0].get());
+                return std::function<void(int)>([app, own, pfd, part](int) {
+                    int others = ofGetCircleResolution();
+                    ofSetCircleResolution(own);
+                    app->update();
+                    ofClear(0, 0, 0, 0);
+                    if (pfd) part(*pfd);
+                    ofSetCircleResolution(others);
+                });
             }};
 }
 
 }  // namespace
 
-std::vector<FrameCase> pageCases() { return {applicationOnPage("application on the PFD page", 0)}; }
+std::vector<FrameCase> pfdProfileCases() {
+    return {pfdPart("PFD part: page alone (no DATA page, no tabs)", [](PfdScene& p) { p.draw(); }),
+            pfdPart("PFD part: attitude indicator", [](PfdScene& p) { p.attitude.draw(); }),
+            pfdPart("PFD part: compass", [](PfdScene& p) { p.compass.draw(); }),
+            pfdPart("PFD part: airspeed tape", [](PfdScene& p) { p.airspeed.draw(); }),
+            pfdPart("PFD part: altitude tape", [](PfdScene& p) { p.altitude.draw(); }),
+            pfdPart("PFD part: further readings", [](PfdScene& p) { p.otherReadings.draw(); })};
+}
+
+std::vector<FrameCase> pageCases() {
+    return {applicationOnPage("application on the PFD page", 0),
+            applicationOnPage("application on the PFD page, through buffers", 0, FrameCase::Route::Buffers),
+            applicationOnPage("application on the MAP page", 1), applicationOnPage("application on the DATA page", 2)};
+}

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "FrameComparison.h"
 #include "RenderHarness.h"
 #include "ofGLRenderer.h"
 #include "ofMain.h"
@@ -30,7 +31,9 @@ protected:
         harness.glRenderer().setRegionLimiting(true);
     }
     void TearDown() override {
-        if (harness.ready()) harness.glRenderer().setRegionLimiting(true);
+        if (!harness.ready()) return;
+        harness.glRenderer().setRegionLimiting(true);
+        harness.glRenderer().setDirectComposites(true);
     }
     RenderHarness& harness = RenderHarness::get();
 };
@@ -500,7 +503,9 @@ struct CompositorScene {
     }
 };
 
+// Through the buffers, limiting them to the mask's region changes no pixel at all.
 TEST_F(ToolkitRender, RegionLimitingGivesTheSamePixelsAsWholeBuffers) {
+    harness.glRenderer().setDirectComposites(false);
     CompositorScene limited, whole;
     std::vector<ofPixels> limitedFrames, wholeFrames;
     for (int frame = 0; frame < 3; ++frame) {
@@ -531,16 +536,23 @@ void stripes(const ofColor& color) {
     for (int i = 0; i < 20; ++i) ofDrawRectangle(i * 100, 0, 50, 1080);
 }
 
+// Region-limited buffers give whole buffers' pixels exactly; layers drawn straight onto the
+// window (or through buffers redrawn from what the straight route kept) the same away from
+// edges.
 TEST_P(CompositorSequenceRender, ShowsWhatWholeBuffersWould) {
-    MaskedLayer limitedLayer, wholeLayer;
-    ofPixels limited, whole;
+    MaskedLayer limitedLayer, wholeLayer, straightLayer;
+    ofPixels limited, whole, straight;
     for (int frame = 0; frame < 2; ++frame) {
         harness.glRenderer().setRegionLimiting(true);
+        harness.glRenderer().setDirectComposites(false);
         limited = harness.drawFrame([&] { GetParam().frame(limitedLayer, frame); });
+        harness.glRenderer().setDirectComposites(true);
+        straight = harness.drawFrame([&] { GetParam().frame(straightLayer, frame); });
         harness.glRenderer().setRegionLimiting(false);
         whole = harness.drawFrame([&] { GetParam().frame(wholeLayer, frame); });
     }
     EXPECT_EQ(countDifferentPixels(limited, whole, 1), 0u);
+    EXPECT_EQ(compareFrames(straight, whole).awayFromEdges, 0u);
     EXPECT_GT(countLit(whole, [](int, int) { return true; }), 1000u);
 }
 

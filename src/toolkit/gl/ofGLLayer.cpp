@@ -77,6 +77,40 @@ ofGLRect ofGLLayer::render(ofGLPrimitiveDrawer& drawer, bool limitToMask, const 
     return renderWhole(drawer);
 }
 
+bool ofGLLayer::compositeDirect(ofGLPrimitiveDrawer& drawer, const ofPrimitive& composite,
+                                const ofGLDirectComposite::Window& window) {
+    if (!usable()) return false;
+    const std::vector<Deferred>* layerDrawing = directSource(layer);
+    const std::vector<Deferred>* maskDrawing = directSource(mask);
+    if (!layerDrawing || !maskDrawing) return false;
+    if (!ofGLDirectComposite::draw(*layerDrawing, *maskDrawing, composite, width, height, window, drawer)) return false;
+    keepUndrawn(layer);
+    keepUndrawn(mask);
+    return true;
+}
+
+// The drawing that tells the buffer's whole content: this frame's when it starts with a clear,
+// else the kept last drawing when nothing was drawn since.
+const std::vector<ofGLLayer::Deferred>* ofGLLayer::directSource(const Buffer& buffer) {
+    if (!buffer.pending.empty()) return buffer.pendingCleared ? &buffer.pending : nullptr;
+    return buffer.history.empty() ? nullptr : &buffer.history;
+}
+
+// This frame's drawing was shown without reaching the buffer: the buffer is stale everywhere,
+// and its history redraws it when it is needed.
+void ofGLLayer::keepUndrawn(Buffer& buffer) {
+    if (buffer.pending.empty()) return;
+    buffer.history = std::move(buffer.pending);
+    buffer.pending.clear();
+    buffer.pendingCleared = false;
+    buffer.valid = {};
+    buffer.limited = false;
+    if (&buffer == &mask) {
+        cover.clear();
+        coverInside = false;
+    }
+}
+
 ofGLRect ofGLLayer::renderWhole(ofGLPrimitiveDrawer& drawer) {
     if (!holdStorage(whole())) {
         layer.pending.clear();
@@ -346,6 +380,11 @@ void ofGLLayer::setFiltering(bool nearest) {
 }
 
 // ---- buffers -------------------------------------------------------------------------------
+
+size_t ofGLLayer::textureBytes() const {
+    if (layer.texture == 0) return 0;
+    return 2 * static_cast<size_t>(storage.width()) * static_cast<size_t>(storage.height()) * 4;
+}
 
 bool ofGLLayer::usable() {
     if (checked) return !failed;

@@ -32,6 +32,8 @@
 #include <optional>
 #include <vector>
 
+#include "ofGLDeferred.h"
+#include "ofGLDirectComposite.h"
 #include "ofGLPrimitiveDrawer.h"
 #include "ofGLRect.h"
 #include "ofRenderer.h"
@@ -47,12 +49,21 @@ public:
     // Keeps a primitive drawn into the layer, or into the mask when primitive.intoMask.
     void record(ofPrimitive&& primitive);
     bool hasPending() const { return !layer.pending.empty() || !mask.pending.empty(); }
+    // Bytes of texture memory the two buffers hold now (none until a composite needs them).
+    size_t textureBytes() const;
 
     // Draws what was kept into the buffers for the given composite and returns the part of the
     // layer (layer pixels) that the composite must cover; empty when nothing can show.
     // limitToMask false draws and composites whole buffers (reference mode). Leaves a layer
     // framebuffer bound.
     ofGLRect render(ofGLPrimitiveDrawer& drawer, bool limitToMask, const ofPrimitive& composite);
+    // Draws the composite straight onto the bound window when the kept drawing allows it
+    // (ofGLDirectComposite.h): this frame's drawing, or the last drawing when a buffer was not
+    // drawn again. True when done; false leaves everything to render and drawComposite. The
+    // buffers are not drawn: what was kept stays kept, to draw them whole should a later
+    // composite need them.
+    bool compositeDirect(ofGLPrimitiveDrawer& drawer, const ofPrimitive& composite,
+                         const ofGLDirectComposite::Window& window);
     // Draws what was kept, whole, without compositing (end of frame).
     void flush(ofGLPrimitiveDrawer& drawer);
 
@@ -63,11 +74,7 @@ public:
     void drawComposite(const ofPrimitive& composite, const ofGLRect& region, bool multisampling);
 
 private:
-    struct Deferred {
-        ofPrimitive primitive;
-        std::vector<glm::vec3> meshVertices;  // a mesh may change before the composite: a copy
-        ofPrimitiveMode meshMode = OF_PRIMITIVE_TRIANGLES;
-    };
+    using Deferred = ofGLDeferred;
     struct ScissorBox {
         int x, y, w, h;  // buffer pixels, bottom-left origin, as glScissor takes them
     };
@@ -101,6 +108,8 @@ private:
     bool isOneToOne(const ofPrimitive& composite) const;
     void setFiltering(bool nearest);
 
+    static const std::vector<Deferred>* directSource(const Buffer& buffer);
+    void keepUndrawn(Buffer& buffer);
     void flushWhole(Buffer& buffer, ofGLPrimitiveDrawer& drawer);
     void flushLimited(Buffer& buffer, const ofGLRect& region, ofGLPrimitiveDrawer& drawer);
     void repair(Buffer& buffer, ofGLPrimitiveDrawer& drawer);

@@ -7,6 +7,7 @@
 // the image data goes (ofReleaseTextureHook).
 #pragma once
 
+#include <functional>
 #include <glm/vec3.hpp>
 #include <vector>
 
@@ -28,10 +29,17 @@ public:
     // Primitives whose pixels all fall outside this box (target pixels) are skipped. Skipping
     // never changes a pixel: the bounds are inflated past line widths and smoothing.
     void setCullBox(const ofGLRect& box) { cullBox = box; }
+    // Line widths are multiplied by this (a composite drawn scaled); 1 normally.
+    void setLineScale(float scale) { lineScale = scale; }
 
     void draw(const ofPrimitive& primitive, const MeshVertices& mesh);
-    // Draws what the batch has gathered; call before anything else touches the target.
-    void flush() { batch.flush(); }
+    // Draws what the batch has gathered; call before anything else touches the target. The
+    // hook runs first (the renderer plays its kept window drawing there).
+    void flush() {
+        if (beforeFlush) beforeFlush();
+        batch.flush();
+    }
+    void setBeforeFlush(std::function<void()> hook) { beforeFlush = std::move(hook); }
 
     // Conservative pixel bounds of what the primitive can touch, in target pixels; a Clear
     // touches everything (an unbounded box).
@@ -50,7 +58,9 @@ private:
     void drawStrip(GLenum mode, const std::vector<glm::vec2>& points, const ofColor& color, float lineWidth);
 
     ofGLBatch batch;
+    std::function<void()> beforeFlush;
     ofGLRect cullBox;
+    float lineScale = 1;
     std::vector<ofGLVertex> scratch;
     bool loggedTooLarge = false;
 };

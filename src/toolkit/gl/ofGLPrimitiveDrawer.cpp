@@ -119,13 +119,13 @@ void ofGLPrimitiveDrawer::drawFilled(const ofPrimitive& p) {
 void ofGLPrimitiveDrawer::drawOutline(const ofPrimitive& p) {
     if (p.kind == ofPrimitiveKind::Line) {
         if (p.points.size() < 2) return;
-        batch.useLines(p.lineWidth);
+        batch.useLines(p.lineWidth * lineScale);
         batch.add(p.points[0].x, p.points[0].y, p.color);
         batch.add(p.points[1].x, p.points[1].y, p.color);
         return;
     }
     bool loop = p.kind != ofPrimitiveKind::Polygon || p.closed;
-    drawStrip(loop ? GL_LINE_LOOP : GL_LINE_STRIP, p.points, p.color, p.lineWidth);
+    drawStrip(loop ? GL_LINE_LOOP : GL_LINE_STRIP, p.points, p.color, p.lineWidth * lineScale);
 }
 
 void ofGLPrimitiveDrawer::drawStrip(GLenum mode, const std::vector<glm::vec2>& points, const ofColor& color,
@@ -194,14 +194,16 @@ void ofGLPrimitiveDrawer::drawMesh(const ofPrimitive& p, const MeshVertices& mes
         case OF_PRIMITIVE_LINE_LOOP: mode = GL_LINE_LOOP; break;
         case OF_PRIMITIVE_POINTS: mode = GL_POINTS; break;
     }
-    // The mesh's transform is applied by GL: its vertices go up as they are.
+    // The mesh's transform is applied by GL, after the target's own (a composite drawn straight
+    // onto the window): its vertices go up as they are.
     glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(&p.matrix[0][0]);
+    glPushMatrix();
+    glMultMatrixf(&p.matrix[0][0]);
     glColor4ub(p.color.r, p.color.g, p.color.b, p.color.a);
-    glLineWidth(p.lineWidth);
+    glLineWidth(p.lineWidth * lineScale);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(glm::vec3), mesh.data);
     glDrawArrays(mode, 0, static_cast<GLsizei>(mesh.count));
     glDisableClientState(GL_VERTEX_ARRAY);
-    glLoadIdentity();
+    glPopMatrix();
 }

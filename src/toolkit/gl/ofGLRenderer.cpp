@@ -7,6 +7,7 @@
 
 #include "ofGLLayer.h"
 #include "ofGLPrimitiveDrawer.h"
+#include "ofGLWindowQueue.h"
 #include "ofGlyphAtlas.h"
 #include "ofLog.h"
 
@@ -30,11 +31,16 @@ struct ScissorBox {
 struct ofGLRenderer::Impl {
     int width = 0, height = 0;
     ofGLPrimitiveDrawer drawer;
+    ofGLWindowQueue windowQueue;
+    bool playingWindow = false;
     std::map<int, std::unique_ptr<ofGLLayer>> layers;
     int nextLayerId = 0;
     bool alphaBlending = false;
     bool multisampling = true;  // GL's own initial state
     bool regionLimiting = true;
+    bool directComposites = true;
+    bool hasStencil = false;
+    ofGLRenderer::CompositeCounts counts;
     std::optional<ScissorBox> windowScissor;
     int drawingInto = -1;  // the layer whose begin came last without its end, -1 the window
     bool loggedNestedComposite = false;
@@ -82,6 +88,20 @@ struct ofGLRenderer::Impl {
         drawer.setCullBox({0, 0, static_cast<float>(width), static_cast<float>(height)});
     }
 
+    ofGLDirectComposite::Window directWindow() const {
+        ofGLDirectComposite::Window w;
+        w.width = width;
+        w.height = height;
+        if (windowScissor)
+            w.scissor = ofGLRect(static_cast<float>(windowScissor->x),
+                                 static_cast<float>(height - windowScissor->y - std::max(0, windowScissor->h)),
+                                 static_cast<float>(windowScissor->x + std::max(0, windowScissor->w)),
+                                 static_cast<float>(height - windowScissor->y));
+        w.hasStencil = hasStencil;
+        w.alphaBlending = alphaBlending;
+        return w;
+    }
+
     ofGLLayer* layer(int id) {
         auto it = layers.find(id);
         return it == layers.end() ? nullptr : it->second.get();
@@ -98,6 +118,12 @@ struct ofGLRenderer::Impl {
         ofGLLayer* target = layer(p.layer);
         if (!target) return;
         drawer.flush();
+        if (regionLimiting && directComposites && target->compositeDirect(drawer, p, directWindow())) {
+            bindWindow();
+            ++counts.direct;
+            return;
+        }
+        ++counts.buffered;
         ofGLRect region = target->render(drawer, regionLimiting, p);
         bindWindow();
         target->drawComposite(p, region, multisampling);
@@ -105,7 +131,18 @@ struct ofGLRenderer::Impl {
         applyMultisampling();
     }
 
-    void drawToWindow(ofPrimitive&& p) {
+    // Plays the kept window drawing; runs before every flush of the drawer, so that nothing
+    // touches GL state while window drawing waits.
+    void playWindow() {
+        if (playingWindow || windowQueue.empty()) return;
+        playingWindow = true;
+        for (ofGLDeferred& d : windowQueue.entriesToPlay()) drawToWindow(d);
+        windowQueue.played();
+        playingWindow = false;
+    }
+
+    void drawToWindow(const ofGLDeferred& d) {
+        const ofPrimitive& p = d.primitive;
         switch (p.kind) {
             case ofPrimitiveKind::ScissorBegin:
                 if (p.points.size() < 2) return;
@@ -119,7 +156,14 @@ struct ofGLRenderer::Impl {
                 windowScissor.reset();
                 applyWindowScissor();
                 return;
-            default: drawer.draw(p, ofGLPrimitiveDrawer::meshOf(p));
+            case ofPrimitiveKind::MultisampleOn:
+            case ofPrimitiveKind::MultisampleOff:
+                // Drawing state of the context, as it would be for immediate drawing.
+                drawer.flush();
+                multisampling = p.kind == ofPrimitiveKind::MultisampleOn;
+                applyMultisampling();
+                return;
+            default: drawer.draw(p, {d.meshVertices.data(), d.meshVertices.size(), d.meshMode});
         }
     }
 };
@@ -134,6 +178,10 @@ ofGLRenderer::ofGLRenderer(int windowWidth, int windowHeight) : impl(std::make_u
     impl->applyBlending();
     impl->width = windowWidth;
     impl->height = windowHeight;
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    impl->hasStencil = stencilBits > 0;
+    impl->drawer.setBeforeFlush([impl = impl.get()] { impl->playWindow(); });
     impl->bindWindow();
 }
 
@@ -149,9 +197,11 @@ bool ofGLRenderer::contextAlive() { return contextIsAlive; }
 void ofGLRenderer::setContextAlive(bool alive) { contextIsAlive = alive; }
 
 void ofGLRenderer::beginFrame(int windowWidth, int windowHeight) {
+    impl->drawer.flush();
     impl->width = windowWidth;
     impl->height = windowHeight;
     impl->drawingInto = -1;
+    impl->counts = {};
     impl->bindWindow();
 }
 
@@ -183,15 +233,15 @@ void ofGLRenderer::submit(ofPrimitive&& p) {
         case ofPrimitiveKind::Composite: impl->composite(p); return;
         case ofPrimitiveKind::MultisampleOn:
         case ofPrimitiveKind::MultisampleOff:
-            // Drawing state of the context, as it would be for immediate drawing.
-            impl->drawer.flush();
-            impl->multisampling = p.kind == ofPrimitiveKind::MultisampleOn;
-            impl->applyMultisampling();
+            impl->windowQueue.push(std::move(p), impl->windowScissor.has_value());
             return;
         default: break;
     }
     if (p.layer < 0) {
-        impl->drawToWindow(std::move(p));
+        // A clear asks GL itself whether a box is applied, so that no way of setting one is missed.
+        bool scissorApplied = p.kind == ofPrimitiveKind::Clear ? glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE
+                                                               : impl->windowScissor.has_value();
+        impl->windowQueue.push(std::move(p), scissorApplied);
         return;
     }
     if (ofGLLayer* layer = impl->layer(p.layer)) layer->record(std::move(p));
@@ -214,6 +264,15 @@ void ofGLRenderer::setLineSmoothing(bool on) {
 }
 
 void ofGLRenderer::setRegionLimiting(bool on) { impl->regionLimiting = on; }
+void ofGLRenderer::setDirectComposites(bool on) { impl->directComposites = on; }
+void ofGLRenderer::setDropCoveredDrawing(bool on) { impl->windowQueue.setDropping(on); }
+ofGLRenderer::CompositeCounts ofGLRenderer::compositeCounts() const { return impl->counts; }
+
+size_t ofGLRenderer::layerTextureBytes() const {
+    size_t bytes = 0;
+    for (const auto& [id, layer] : impl->layers) bytes += layer->textureBytes();
+    return bytes;
+}
 
 ofPixels ofGLRenderer::readBackBuffer() {
     Impl& s = *impl;

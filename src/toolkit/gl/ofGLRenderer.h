@@ -1,8 +1,12 @@
 // ofGLRenderer: the renderer of the window, drawing through the fixed-function pipeline of an
-// OpenGL 2.1 compatible context. Window primitives are drawn as they come (gathered into few
-// draw calls, and skipped when they lie wholly outside the window); primitives drawn into a
-// layer or its mask are kept and drawn at the layer's composite (ofGLLayer.h), limited to the
-// region that the frame's mask covers.
+// OpenGL 2.1 compatible context. Window primitives are kept in order until the window is next
+// needed (ofGLWindowQueue.h: what a later clear of the whole window covers is dropped), then
+// drawn, gathered into few draw calls and skipped when they lie wholly outside the window;
+// primitives drawn into a
+// layer or its mask are kept and drawn at the layer's composite: straight onto the window under
+// the composite's transform, cut to the mask shape by a scissor box or the stencil buffer,
+// where the drawing allows (ofGLDirectComposite.h), else into the layer's buffers limited to
+// the region that the frame's mask covers, then through the mask shader (ofGLLayer.h).
 //
 // Made by the window once its context is current, with GL entry points loaded; GL objects are
 // released while the context lives and left alone after the window has gone.
@@ -35,6 +39,21 @@ public:
     // Reference mode for tests and benchmarks: false draws and composites whole layer buffers
     // instead of the mask's region. The pixels on screen are the same either way.
     void setRegionLimiting(bool on);
+    // With region limiting on: false composites every layer through its buffers, never straight
+    // onto the window (to measure the routes against each other).
+    void setDirectComposites(bool on);
+    // False draws every window primitive, even what a later clear of the whole window paints
+    // over (to measure what dropping it saves).
+    void setDropCoveredDrawing(bool on);
+
+    // How the composites of the frame begun last were drawn, for tests and benchmarks.
+    struct CompositeCounts {
+        int direct = 0;    // straight onto the window
+        int buffered = 0;  // through the layer's buffers and the mask shader
+    };
+    CompositeCounts compositeCounts() const;
+    // Texture memory that all layers' buffers hold now, in bytes.
+    size_t layerTextureBytes() const;
 
     // Whether the GL context that the renderer draws into still exists; the window clears it
     // before it destroys the context.

@@ -1,0 +1,220 @@
+#include "ofGLDirectComposite.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+#include <glm/mat4x4.hpp>
+
+#include "ofGLConvexHull.h"
+#include "ofGLShaderProgram.h"
+#include "ofShaderSource.h"
+
+namespace {
+
+// Layer pixels to window pixels, from the composite's corners.
+struct Affine {
+    glm::vec2 origin, ax, ay;  // where layer (0, 0) lands; the step per layer pixel along x, along y
+
+    glm::vec2 operator()(const glm::vec2& v) const { return origin + ax * v.x + ay * v.y; }
+    float determinant() const { return ax.x * ay.y - ax.y * ay.x; }
+    bool axisAligned() const { return std::fabs(ax.y) < 1e-4f && std::fabs(ay.x) < 1e-4f; }
+    void load() const {
+        const glm::mat4 m(glm::vec4(ax, 0, 0), glm::vec4(ay, 0, 0), glm::vec4(0, 0, 1, 0), glm::vec4(origin, 0, 1));
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(&m[0][0]);
+    }
+};
+
+Affine affineOf(const ofPrimitive& composite, int width, int height) {
+    const auto& p = composite.points;
+    return {p[0], (p[1] - p[0]) / static_cast<float>(width), (p[3] - p[0]) / static_cast<float>(height)};
+}
+
+bool isFilledShape(const ofPrimitive& p) {
+    switch (p.kind) {
+        case ofPrimitiveKind::Rectangle:
+        case ofPrimitiveKind::RoundedRectangle:
+        case ofPrimitiveKind::Triangle:
+        case ofPrimitiveKind::Circle:
+        case ofPrimitiveKind::Polygon: return p.filled;
+        default: return false;
+    }
+}
+
+bool breaksTheSequence(ofPrimitiveKind kind) {
+    return kind == ofPrimitiveKind::Clear || kind == ofPrimitiveKind::ScissorBegin ||
+           kind == ofPrimitiveKind::ScissorEnd;
+}
+
+// The shape's fill as triangles (three points each, layer pixels), as the drawer fills it.
+void addTriangles(const ofPrimitive& p, std::vector<glm::vec2>& out) {
+    const auto& pts = p.points;
+    if (p.kind == ofPrimitiveKind::Polygon) {
+        out.insert(out.end(), p.triangles.begin(), p.triangles.begin() + static_cast<long>(p.triangles.size() / 3 * 3));
+    } else if (p.kind == ofPrimitiveKind::Circle) {
+        if (pts.size() < 3) return;
+        for (size_t i = 0; i < pts.size(); ++i) out.insert(out.end(), {p.center, pts[i], pts[(i + 1) % pts.size()]});
+    } else {
+        for (size_t i = 1; i + 1 < pts.size(); ++i) out.insert(out.end(), {pts[0], pts[i], pts[i + 1]});
+    }
+}
+
+// The mask's shapes as triangles cut to the buffer: the buffer holds nothing beyond its edges.
+std::vector<glm::vec2> maskTriangles(const std::vector<ofGLDeferred>& mask, const ofGLRect& buffer) {
+    std::vector<glm::vec2> all, out;
+    for (size_t i = 1; i < mask.size(); ++i) addTriangles(mask[i].primitive, all);
+    for (size_t i = 0; i + 2 < all.size(); i += 3) {
+        ofGLRect box;
+        for (size_t k = i; k < i + 3; ++k) box.add(all[k].x, all[k].y);
+        if (buffer.contains(box)) {
+            out.insert(out.end(), all.begin() + static_cast<long>(i), all.begin() + static_cast<long>(i + 3));
+            continue;
+        }
+        std::vector<glm::vec2> cut = ofGLClipToBox({all[i], all[i + 1], all[i + 2]}, buffer);
+        for (size_t k = 1; k + 1 < cut.size(); ++k) out.insert(out.end(), {cut[0], cut[k], cut[k + 1]});
+    }
+    return out;
+}
+
+// The mask as one axis-aligned rectangle (layer pixels), when it is that.
+std::optional<ofGLRect> maskRectangle(const std::vector<ofGLDeferred>& mask) {
+    if (mask.size() != 2) return std::nullopt;
+    const ofPrimitive& p = mask[1].primitive;
+    if (p.kind != ofPrimitiveKind::Rectangle || p.points.size() != 4) return std::nullopt;
+    ofGLRect box;
+    for (const auto& v : p.points) box.add(v.x, v.y);
+    auto on = [](float v, float a, float b) { return std::fabs(v - a) < 1e-3f || std::fabs(v - b) < 1e-3f; };
+    for (const auto& v : p.points)
+        if (!on(v.x, box.x0, box.x1) || !on(v.y, box.y0, box.y1)) return std::nullopt;
+    return box;
+}
+
+// Whole window pixels whose centres the box holds.
+ofGLRect pixelsOf(const ofGLRect& box) {
+    if (box.empty()) return {};
+    return {std::round(box.x0), std::round(box.y0), std::round(box.x1), std::round(box.y1)};
+}
+
+void scissorTo(const ofGLRect& box, int windowHeight) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(box.x0), windowHeight - static_cast<GLint>(box.y1), static_cast<GLsizei>(box.width()),
+              static_cast<GLsizei>(box.height()));
+}
+
+void playContent(const std::vector<ofGLDeferred>& layer, float lineScale, ofGLPrimitiveDrawer& drawer) {
+    drawer.setLineScale(lineScale);
+    for (size_t i = 1; i < layer.size(); ++i) {
+        const ofGLDeferred& d = layer[i];
+        drawer.draw(d.primitive, {d.meshVertices.data(), d.meshVertices.size(), d.meshMode});
+    }
+    drawer.flush();
+    drawer.setLineScale(1);
+}
+
+// Zero over the box (window pixels), then one inside the triangles (layer pixels, drawn under
+// the composite's transform). The box is zeroed by drawing, not by a scissored clear: that
+// leaves the edge samples of a multisampled stencil uncleared on this driver.
+void writeStencil(const ofGLRect& box, const Affine& onWindow, const std::vector<glm::vec2>& triangles) {
+    std::vector<ofGLVertex> vertices;
+    vertices.reserve(triangles.size() + 6);
+    const ofGLRect around = box.inflated(1);
+    const glm::vec2 corners[4] = {
+        {around.x0, around.y0}, {around.x1, around.y0}, {around.x1, around.y1}, {around.x0, around.y1}};
+    for (int i : {0, 1, 2, 0, 2, 3}) vertices.push_back({corners[i].x, corners[i].y, 0, 0, 255, 255, 255, 255});
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glStencilFunc(GL_ALWAYS, 0, 0xFF);
+    ofGLBatch::draw(GL_TRIANGLES, vertices.data(), 6, 0);
+    vertices.clear();
+    for (const auto& v : triangles) vertices.push_back({v.x, v.y, 0, 0, 255, 255, 255, 255});
+    onWindow.load();
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    ofGLBatch::draw(GL_TRIANGLES, vertices.data(), vertices.size(), 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glStencilMask(0);
+}
+
+void releaseStencil() {
+    glStencilMask(0xFF);
+    glDisable(GL_STENCIL_TEST);
+}
+
+}  // namespace
+
+bool ofGLDirectComposite::layerQualifies(const std::vector<ofGLDeferred>& layer) {
+    if (layer.empty()) return false;
+    const ofPrimitive& clear = layer.front().primitive;
+    // Buffer pixels are premultiplied: only transparent black adds nothing to the window.
+    if (clear.kind != ofPrimitiveKind::Clear || clear.color != ofColor(0, 0, 0, 0)) return false;
+    for (size_t i = 1; i < layer.size(); ++i)
+        if (breaksTheSequence(layer[i].primitive.kind)) return false;
+    return true;
+}
+
+bool ofGLDirectComposite::maskQualifies(const std::vector<ofGLDeferred>& mask) {
+    if (mask.empty()) return false;
+    const ofPrimitive& clear = mask.front().primitive;
+    if (clear.kind != ofPrimitiveKind::Clear || clear.color.r != 0) return false;
+    for (size_t i = 1; i < mask.size(); ++i) {
+        const ofPrimitive& p = mask[i].primitive;
+        // Full red covers wholly; a stencil cannot weigh partial coverage.
+        if (!isFilledShape(p) || p.color.r != 255 || p.color.a != 255) return false;
+    }
+    return true;
+}
+
+bool ofGLDirectComposite::draw(const std::vector<ofGLDeferred>& layer, const std::vector<ofGLDeferred>& mask,
+                               const ofPrimitive& composite, int layerWidth, int layerHeight, const Window& window,
+                               ofGLPrimitiveDrawer& drawer) {
+    if (!window.alphaBlending || composite.points.size() < 4 || layerWidth <= 0 || layerHeight <= 0) return false;
+    if (!layerQualifies(layer) || !maskQualifies(mask)) return false;
+    // A shader pair that failed shows nothing, whichever route.
+    if (!composite.shader || ofGLProgramFor(*composite.shader) == 0) return false;
+    const Affine onWindow = affineOf(composite, layerWidth, layerHeight);
+    const float area = std::fabs(onWindow.determinant());
+    if (!(area > 1e-8f)) return false;
+
+    const ofGLRect buffer(0, 0, static_cast<float>(layerWidth), static_cast<float>(layerHeight));
+    ofGLRect visible(0, 0, static_cast<float>(window.width), static_cast<float>(window.height));
+    if (window.scissor) visible = visible.intersected(*window.scissor);
+    if (layer.size() < 2 || mask.size() < 2) return true;  // nothing drawn, or nothing covered
+
+    std::optional<ofGLRect> rectangle = maskRectangle(mask);
+    if (rectangle && onWindow.axisAligned()) {
+        ofGLRect shape = rectangle->intersected(buffer);
+        ofGLRect box;
+        for (glm::vec2 corner : {glm::vec2(shape.x0, shape.y0), glm::vec2(shape.x1, shape.y1)}) {
+            glm::vec2 w = onWindow(corner);
+            box.add(w.x, w.y);
+        }
+        box = pixelsOf(box).intersected(visible);
+        if (shape.empty() || box.empty()) return true;
+        scissorTo(box, window.height);
+        onWindow.load();
+        drawer.setCullBox(shape.inflated(2));
+        playContent(layer, std::sqrt(area), drawer);
+        return true;
+    }
+
+    if (!window.hasStencil) return false;
+    std::vector<glm::vec2> triangles = maskTriangles(mask, buffer);
+    ofGLRect shape, box;
+    for (const auto& v : triangles) {
+        shape.add(v.x, v.y);
+        glm::vec2 w = onWindow(v);
+        box.add(w.x, w.y);
+    }
+    // Multisampling covers samples in pixels whose centres lie outside the shape.
+    box = box.inflated(1).snapped().intersected(visible);
+    if (triangles.empty() || box.empty()) return true;
+    scissorTo(box, window.height);
+    writeStencil(box, onWindow, triangles);
+    drawer.setCullBox(shape.inflated(2));
+    playContent(layer, std::sqrt(area), drawer);
+    releaseStencil();
+    return true;
+}
