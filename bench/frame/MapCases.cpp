@@ -61,6 +61,16 @@ FlightData insideTheDefaultArea() {
     return data;
 }
 
+// A record whose position stays in the default map area, as the application's settings hold it.
+std::shared_ptr<FlightData> recordInTheDefaultArea() {
+    auto data = std::make_shared<FlightData>();
+    data->latitude.min = 45.0184f;
+    data->latitude.max = 45.1217f;
+    data->longitude.min = 7.57704f;
+    data->longitude.max = 7.79399f;
+    return data;
+}
+
 FrameCase mapViewWithTiles() {
     return {"map view, 16 cached tiles", [] {
                 cacheGeneratedTiles();
@@ -130,7 +140,7 @@ FrameCase pfdWithoutInset() {
     return {"PFD page alone, without the inset", [] {
                 auto page = std::make_shared<PfdScene>();
                 page->setup();
-                auto data = std::make_shared<FlightData>();
+                auto data = recordInTheDefaultArea();
                 auto clock = std::make_shared<float>(0.0f);
                 return std::function<void(int)>([page, data, clock](int) {
                     *clock += 0.01f;
@@ -151,7 +161,7 @@ FrameCase pfdWithInset() {
                 cacheGeneratedTiles();
                 auto page = std::make_shared<PfdScene>();
                 page->setup();
-                auto data = std::make_shared<FlightData>();
+                auto data = recordInTheDefaultArea();
                 auto clock = std::make_shared<float>(0.0f);
                 return std::function<void(int)>([page, data, clock](int) {
                     *clock += 0.01f;
@@ -164,7 +174,10 @@ FrameCase pfdWithInset() {
 
 }  // namespace
 
+// The tiles are cached before any case is made, so that no case (the application on the PFD
+// page among them) ever asks the tile service or the data folder for one.
 std::vector<FrameCase> mapCases() {
+    cacheGeneratedTiles();
     return {mapViewCompositorMemory(), mapViewWithTiles(), application("application on the MAP page", 1),
             pfdWithoutInset(), pfdWithInset()};
 }

@@ -11,6 +11,7 @@
 #include <glm/vec2.hpp>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "DefaultSettingsText.h"
@@ -49,6 +50,7 @@ protected:
         tileCache().clear();
         MapSettings::instance().setZoom(kZoom);
         ofSetCircleResolution(100);
+        ofBackground(0, 0, 0, 255);  // the pages set their own
         harness.data().write("settings.ini", "[MAP]\r\nMAP_BOX TOKEN=");
     }
     void TearDown() override {
@@ -83,31 +85,52 @@ protected:
     RenderHarness& harness = RenderHarness::get();
 };
 
-// The aircraft's tile (4, 3) under the centre, its neighbours east, west, north and south at
-// points chosen for the fractions (0.25, 0.75); outside the disc the background, on its edge
-// the white outline.
-TEST_F(MapRender, RightTilesInsideTheDiscNothingOutside) {
+// Where the view puts tiles for a position: the aircraft's fractions of its tile (4, 3) at zoom
+// 3, and a probe point in the aircraft's tile and in each neighbour (offsets from the disc's
+// centre, window pixels, inside the disc and clear of the symbol).
+struct TileWindowCase {
+    const char* name;
+    float latitude, longitude, fractionX, fractionY;
+    glm::vec2 own, east, west, north, south;
+};
+void PrintTo(const TileWindowCase& c, std::ostream* out) { *out << c.name; }
+
+class MapTileWindowRender : public MapRender, public ::testing::WithParamInterface<TileWindowCase> {};
+
+// The right tiles at the disc's centre and around it; outside the disc the background, on its
+// edge the white outline.
+TEST_P(MapTileWindowRender, RightTilesInsideTheDiscNothingOutside) {
+    const TileWindowCase& c = GetParam();
     storeTiles(kZoom, 2, 5, 1, 4);
     MapDisplay view;
     view.setup();
-    view.update(positioned(kLatitude, kLongitude, 0));
-    ASSERT_NEAR(view.getFractionX(), 0.25f, 1e-3);
-    ASSERT_NEAR(view.getFractionY(), 0.75f, 1e-3);
+    view.update(positioned(c.latitude, c.longitude, 0));
+    ASSERT_NEAR(view.getFractionX(), c.fractionX, 1e-3);
+    ASSERT_NEAR(view.getFractionY(), c.fractionY, 1e-3);
     const ofPixels frame = harness.drawFrame([&] {
         ofTranslate(960, 540);
         view.draw();
     });
-    EXPECT_TRUE(colourAt(frame, 960 + 100, 540 + 100, tileColour(4, 3)));  // beside the symbol
-    EXPECT_TRUE(colourAt(frame, 960 + 384, 540, tileColour(5, 3)));        // east
-    EXPECT_TRUE(colourAt(frame, 960 - 384, 540, tileColour(3, 3)));        // west
-    EXPECT_TRUE(colourAt(frame, 960 + 100, 540 - 400, tileColour(4, 2)));  // north
-    EXPECT_TRUE(colourAt(frame, 960 + 100, 540 + 300, tileColour(4, 4)));  // south
+    const glm::vec2 centre(960, 540);
+    EXPECT_TRUE(colourAt(frame, centre.x + c.own.x, centre.y + c.own.y, tileColour(4, 3)));
+    EXPECT_TRUE(colourAt(frame, centre.x + c.east.x, centre.y + c.east.y, tileColour(5, 3)));
+    EXPECT_TRUE(colourAt(frame, centre.x + c.west.x, centre.y + c.west.y, tileColour(3, 3)));
+    EXPECT_TRUE(colourAt(frame, centre.x + c.north.x, centre.y + c.north.y, tileColour(4, 2)));
+    EXPECT_TRUE(colourAt(frame, centre.x + c.south.x, centre.y + c.south.y, tileColour(4, 4)));
     for (const auto& p : {glm::vec2(960 + 490, 540), glm::vec2(960, 540 - 492), glm::vec2(960 - 350, 540 + 350),
                           glm::vec2(100, 100), glm::vec2(1800, 1000)})
         EXPECT_TRUE(colourAt(frame, p.x, p.y, kBackground, 6)) << p.x << ", " << p.y;
     EXPECT_TRUE(colourAt(frame, 960 + 480, 540, ofColor(255, 255, 255), 30));  // the outline
     EXPECT_TRUE(colourAt(frame, 960, 540 - 480, ofColor(255, 255, 255), 30));
 }
+
+// Tiles are 480 pixels: the aircraft's tile spans −fraction × 480 to (1 − fraction) × 480.
+INSTANTIATE_TEST_SUITE_P(
+    Fractions, MapTileWindowRender,
+    ::testing::Values(TileWindowCase{"a quarter east, three quarters south", kLatitude, kLongitude, 0.25f, 0.75f,
+                                     {100, 100}, {384, 0}, {-384, 0}, {100, -400}, {100, 300}},
+                      TileWindowCase{"seven tenths east, three tenths south", 30.023446f, 31.5f, 0.7f, 0.3f,
+                                     {-150, 150}, {300, 0}, {-400, 0}, {100, -300}, {100, 400}}));
 
 // The caller turns the view by −heading; the symbol stands upright: its nose straight above
 // the centre and its wings level, while the map shows east at the top.
