@@ -1,11 +1,11 @@
 #include "MapDisplay.h"
 
-#include <array>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "AircraftSymbol.h"
 #include "AtomicFileWriter.h"
 #include "MapSettings.h"
 #include "TileCache.h"
@@ -107,35 +107,11 @@ void MapDisplay::setup() {
     const std::string caFile = settings.get("MAP", "TILE_SERVICE_CA_FILE");
     ofSetHttpCaFile(caFile.empty() ? "" : ofToDataPath(caFile));  // empty: the system's bundle
 
-    buildAircraftPath();
+    buildAircraftSymbol(aircraftPath, 0.05f * static_cast<float>(ofGetHeight()), ofColor(255, 255, 255));
     const int side = truncateToInt(3 * windowWidth);
     mapMask.setup(side, side);
     mapMask.newLayer();
     tileWidth = tileHeight = circleRadius = 0.25f * windowWidth;
-}
-
-// Seen from above, nose up: the first nine points trace the right half from the nose to the
-// tailplane's trailing edge, the rest mirror them back. The added 1 is one pixel, not scaled.
-void MapDisplay::buildAircraftPath() {
-    const float s = 0.05f * static_cast<float>(ofGetHeight());
-    const std::array<glm::vec2, 9> half = {{
-        {0, -s / 2},
-        {s / 10, -2 * s / 5},
-        {s / 10, -3 * s / 10 + 1},
-        {s / 2, -s / 5 + 1},
-        {s / 2, -2 * s / 15 + 1},
-        {s / 10, -2 * s / 15 + 1},
-        {s / 10, 1},
-        {7 * s / 30, s / 15 + 1},
-        {7 * s / 30, 2 * s / 15 + 1},
-    }};
-    aircraftPath.clear();
-    aircraftPath.moveTo(half[0].x, half[0].y);
-    for (size_t i = 1; i < half.size(); ++i) aircraftPath.lineTo(half[i].x, half[i].y);
-    for (size_t i = half.size() - 1; i >= 1; --i) aircraftPath.lineTo(-half[i].x, half[i].y);
-    aircraftPath.close();
-    aircraftPath.setFilled(true);
-    aircraftPath.setColor(ofColor(255, 255, 255));
 }
 
 // ---- position ------------------------------------------------------------------------------

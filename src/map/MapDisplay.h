@@ -70,7 +70,6 @@ private:
     void drawMask();
     void drawOutline();
     void drawSymbol();
-    void buildAircraftPath();
     void download(const std::string& key, const std::string& tileFile);
     void storeDownload(const std::string& key, const std::string& tileFile, const ofBuffer& body);
     // Whether tiles can be drawn this frame; logs once per view when the zoom is out of range.

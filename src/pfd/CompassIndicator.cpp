@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "AircraftSymbol.h"
 #include "FlightData.h"
 
 namespace {
@@ -35,7 +36,7 @@ void CompassIndicator::loadSettings() {
 
 void CompassIndicator::setup() {
     setupFonts();
-    buildAircraftSymbol();
+    buildAircraftSymbol(aircraftSymbol, 0.05f * static_cast<float>(ofGetHeight()), symbolColor);
 }
 
 float CompassIndicator::sizeScale() const {
@@ -47,30 +48,6 @@ void CompassIndicator::setupFonts() {
     const float scale = sizeScale();
     numberFont.load(fontPath, static_cast<int>(numberFontSize * scale), true, true);
     letterFont.load(fontPath, static_cast<int>(letterFontSize * scale), true, true);
-}
-
-// Seen from above, nose up: p0 to p8 trace the right half from the nose to the tailplane's
-// trailing edge, p9 to p16 mirror p8 back to p1. The added 1 is one pixel, not scaled by s.
-void CompassIndicator::buildAircraftSymbol() {
-    const float s = 0.05f * static_cast<float>(ofGetHeight());
-    const std::array<glm::vec2, 9> half = {{
-        {0, -s / 2},
-        {s / 10, -2 * s / 5},
-        {s / 10, -3 * s / 10 + 1},
-        {s / 2, -s / 5 + 1},
-        {s / 2, -2 * s / 15 + 1},
-        {s / 10, -2 * s / 15 + 1},
-        {s / 10, 1},
-        {7 * s / 30, s / 15 + 1},
-        {7 * s / 30, 2 * s / 15 + 1},
-    }};
-    aircraftSymbol.clear();
-    aircraftSymbol.moveTo(half[0].x, half[0].y);
-    for (size_t i = 1; i < half.size(); ++i) aircraftSymbol.lineTo(half[i].x, half[i].y);
-    for (size_t i = half.size() - 1; i >= 1; --i) aircraftSymbol.lineTo(-half[i].x, half[i].y);
-    aircraftSymbol.close();
-    aircraftSymbol.setFilled(true);
-    aircraftSymbol.setColor(symbolColor);
 }
 
 void CompassIndicator::update(const FlightData& data) {

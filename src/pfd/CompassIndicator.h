@@ -34,7 +34,6 @@ public:
 
 private:
     void setupFonts();
-    void buildAircraftSymbol();
     void drawRose();
     void drawRoseBars();
     void drawTensAndLabels();
