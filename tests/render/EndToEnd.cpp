@@ -137,9 +137,22 @@ TEST(EndToEnd, FirstStartWritesTheSettingsAndTheLogAndEndsOnEscape) {
     EXPECT_EQ(capture("xdotool getwindowname " + window), std::string(kTitle) + "\n");
     EXPECT_NE(capture("xdotool getwindowgeometry " + window).find("1920x1080"), std::string::npos);
 
+    // At least 3 s, and until the log holds two data lines: a loaded machine draws slowly.
+    auto logLines = [&] {
+        size_t count = 0;
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(scratch.path("output"), ec)) {
+            const std::string text = readFile(entry.path().string());
+            count += static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+        }
+        return count;
+    };
     std::this_thread::sleep_for(3s);
+    for (auto deadline = std::chrono::steady_clock::now() + 60s;
+         logLines() < 3 && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(200ms);
     capture("xdotool mousemove --window " + window + " 960 540 key Escape");
-    std::optional<int> status = waitForExit(pid, 20s);
+    std::optional<int> status = waitForExit(pid, 60s);  // frames are slow on a loaded machine
     if (!status) {
         stop(pid);
         FAIL() << "the program did not end on Escape";
