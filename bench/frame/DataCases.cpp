@@ -1,4 +1,4 @@
-// What the DATA page costs a frame, seen three ways: the application on the DATA page; the
+// What the DATA page costs a frame (the application on each page is in PageCases.cpp): the
 // DATA page drawn alone, as ofApp draws it under another page (the cost every PFD and MAP
 // frame carries); and the PFD and MAP pages alone, to set beside the application on those
 // pages (which adds the hidden DATA drawing, every page's update and the tab bar). A page
@@ -14,28 +14,9 @@
 #include "MapScene.h"
 #include "PfdScene.h"
 #include "TrendGraph.h"
-#include "ofApp.h"
 #include "ofMain.h"
 
 namespace {
-
-FrameCase applicationOn(const std::string& name, int page) {
-    return {name, [page] {
-                int before = ofGetCircleResolution();
-                auto app = std::make_shared<ofApp>();
-                app->setup();
-                app->activePage = page;
-                int own = ofGetCircleResolution();
-                ofSetCircleResolution(before);
-                return std::function<void(int)>([app, own](int) {
-                    int others = ofGetCircleResolution();
-                    ofSetCircleResolution(own);
-                    app->update();
-                    app->draw();
-                    ofSetCircleResolution(others);
-                });
-            }};
-}
 
 // One page set up and driven by its own flight data, as the application drives it.
 template <class Page>
@@ -105,7 +86,6 @@ FrameCase dataGraphsAlone() {
 
 std::vector<FrameCase> dataCases() {
     return {{"one more window clear, as a page begins", [] { return std::function<void(int)>([](int) { ofBackground(169, 169, 169); }); }},
-            applicationOn("application on the DATA page", 2), applicationOn("application on the MAP page", 1),
             pageAlone<DataScene>("DATA page alone (hidden drawing)"), dataTablesAlone(), dataGraphsAlone(), pageAlone<PfdScene>("PFD page alone"),
             pageAlone<MapScene>("MAP page alone")};
 }

@@ -19,7 +19,6 @@
 #include "TileCache.h"
 #include "TileCoordinates.h"
 #include "TileImages.h"
-#include "ofApp.h"
 #include "ofMain.h"
 
 namespace {
@@ -116,25 +115,6 @@ FrameCase mapViewCompositorMemory() {
             }};
 }
 
-FrameCase application(const std::string& name, int page) {
-    return {name, [page] {
-                cacheGeneratedTiles();
-                int before = ofGetCircleResolution();
-                auto app = std::make_shared<ofApp>();
-                app->setup();
-                app->activePage = page;
-                int own = ofGetCircleResolution();
-                ofSetCircleResolution(before);
-                return std::function<void(int)>([app, own](int) {
-                    int others = ofGetCircleResolution();
-                    ofSetCircleResolution(own);
-                    app->update();
-                    app->draw();
-                    ofSetCircleResolution(others);
-                });
-            }};
-}
-
 // The PFD page as it draws, less the inset: the difference to the page case is the inset's cost.
 FrameCase pfdWithoutInset() {
     return {"PFD page alone, without the inset", [] {
@@ -178,6 +158,5 @@ FrameCase pfdWithInset() {
 // page among them) ever asks the tile service or the data folder for one.
 std::vector<FrameCase> mapCases() {
     cacheGeneratedTiles();
-    return {mapViewCompositorMemory(), mapViewWithTiles(), application("application on the MAP page", 1),
-            pfdWithoutInset(), pfdWithInset()};
+    return {mapViewCompositorMemory(), mapViewWithTiles(), pfdWithoutInset(), pfdWithInset()};
 }
