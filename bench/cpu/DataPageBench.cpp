@@ -18,35 +18,12 @@
 #include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "DataScene.h"
 #include "FlightData.h"
 #include "TrendGraph.h"
 #include "ofMain.h"
 #include "ofRecordingRenderer.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-// The nothrow forms too, so that every plain delete meets memory from malloc (a library that
-// allocates with new(std::nothrow) frees through the delete below).
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -101,7 +78,7 @@ struct Simulation {
 
 void reportAllocations(benchmark::State& state, long before) {
     state.counters["allocs"] =
-        benchmark::Counter(static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
+        benchmark::Counter(static_cast<double>(allocationCount() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_DataSceneUpdate(benchmark::State& state) {
@@ -112,7 +89,7 @@ void BM_DataSceneUpdate(benchmark::State& state) {
         sim.step();
         scene.update(sim.data);
     }
-    const long before = allocations;
+    const long before = allocationCount();
     for (auto _ : state) {
         sim.step();
         scene.update(sim.data);
@@ -132,7 +109,7 @@ void BM_FourGraphsDrawn(benchmark::State& state) {
         recorder->clear();
         page.draw();
     }
-    const long before = allocations;
+    const long before = allocationCount();
     for (auto _ : state) {
         sim.step();
         page.take(sim.data);
@@ -157,7 +134,7 @@ void BM_DataFrameWork(benchmark::State& state) {
         recorder->clear();
         page.draw();
     }
-    const long before = allocations;
+    const long before = allocationCount();
     for (auto _ : state) {
         sim.step();
         recorder->clear();

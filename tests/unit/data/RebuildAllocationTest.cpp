@@ -8,36 +8,13 @@
 #include <memory>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "DataScene.h"
 #include "FlightData.h"
 #include "ScratchData.h"
 #include "TrendGraph.h"
 #include "ofMain.h"
 #include "ofRecordingRenderer.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return ::operator new(size); }
-// The nothrow forms too, so that every plain delete meets memory from malloc (a library that
-// allocates with new(std::nothrow) frees through the delete below).
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    ++allocations;
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -68,12 +45,12 @@ TEST(RebuildAllocationTest, TablesRebuildWithoutAllocating) {
             data.update(clock += 0.01f, 50);
             scene.update(data);
         }
-        const long before = allocations;
+        const long before = allocationCount();
         for (int frame = 0; frame < 500; ++frame) {
             data.update(clock += 0.01f, 50);
             scene.update(data);
         }
-        EXPECT_EQ(allocations - before, 0);
+        EXPECT_EQ(allocationCount() - before, 0);
     }
 }
 
@@ -94,9 +71,9 @@ TEST(RebuildAllocationTest, GraphSamplesAndLineRebuildsWithoutAllocating) {
         graph.draw(996.288f, 651.888f, 528, 181.44f);
     };
     for (int i = 0; i < 3600; ++i) frame(i);  // the histories fill and the meshes reach full size
-    const long before = allocations;
+    const long before = allocationCount();
     for (int i = 0; i < 400; ++i) frame(i);  // now the oldest samples are dropped on every frame
-    EXPECT_EQ(allocations - before, 0);
+    EXPECT_EQ(allocationCount() - before, 0);
     EXPECT_EQ(graph.getValues().size(), 3600u);
 }
 
