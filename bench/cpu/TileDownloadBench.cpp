@@ -28,7 +28,8 @@ struct TileService {
         root = (fs::temp_directory_path() / ("kavel-download-bench-" + std::to_string(getpid()))).string();
         ofPixels pixels(512, 512, 3);
         for (int x = 0; x < kSide; ++x) {
-            const std::string folder = "/v4/mapbox.satellite/" + std::to_string(kZoom) + "/" + std::to_string(kFirstX + x);
+            const std::string folder =
+                "/v4/mapbox.satellite/" + std::to_string(kZoom) + "/" + std::to_string(kFirstX + x);
             fs::create_directories(root + folder);
             for (int y = 0; y < kSide; ++y) {
                 texture(pixels, x * kSide + y);
@@ -39,8 +40,10 @@ struct TileService {
                 paths.push_back("/files" + path + "?access_token=bench-token");
             }
         }
-        if (authority.ready())
-            server = std::make_unique<HttpsTestServer>(authority.file("loopback.pem"), authority.file("loopback.key"), root);
+        if (authority.ready()) {
+            server = std::make_unique<HttpsTestServer>(authority.file("loopback.pem"), authority.file("loopback.key"),
+                                                       root);
+        }
     }
     ~TileService() {
         server.reset();
