@@ -1,7 +1,9 @@
 // Synchronous HTTP(S) GET through libcurl. Redirects are followed, to https addresses only;
 // the server's certificate and host name are verified. A body larger than 16 MiB fails the
 // transfer. A connection (the TLS handshake included) must be made within 5 s and the whole
-// transfer must end within 15 s, so no request can hold the display for long.
+// transfer must end within 15 s, so no request can hold the display for long. Each thread keeps
+// its connections open for its next requests to the same server; the User-Agent names the
+// program and its version.
 #pragma once
 
 #include <string>
@@ -17,5 +19,6 @@ struct ofHttpResponse {
 ofHttpResponse ofLoadURL(const std::string& url);
 
 // A CA bundle file to verify servers against (libcurl ignores SSL_CERT_FILE and
-// CURL_CA_BUNDLE); empty: the system's bundle.
+// CURL_CA_BUNDLE); empty: the system's bundle. The file is read again for the next request of
+// every thread: connections kept from before are closed.
 void ofSetHttpCaFile(const std::string& path);

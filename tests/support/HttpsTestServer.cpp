@@ -135,7 +135,11 @@ HttpsTestServer::~HttpsTestServer() {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
-    if (!recordFile.empty()) unlink(recordFile.c_str());
+    if (!recordFile.empty()) {
+        unlink(recordFile.c_str());
+        unlink((recordFile + ".connections").c_str());
+        unlink((recordFile + ".connections.new").c_str());  // when stopped half-way through a count
+    }
 }
 
 std::vector<std::string> HttpsTestServer::requests() const {
@@ -143,4 +147,11 @@ std::vector<std::string> HttpsTestServer::requests() const {
     std::ifstream in(recordFile);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+int HttpsTestServer::connections() const {
+    std::ifstream in(recordFile + ".connections");
+    int count = 0;
+    in >> count;
+    return count;
 }

@@ -28,7 +28,9 @@ private:
 };
 
 // One run of the server, stopped when the object goes. It records the path and query of every
-// request it reads; with a files folder it answers "/files/<rest>" with the file <rest> there.
+// request it reads and counts the connections it accepts; it keeps each connection open for
+// further requests (HTTP/1.1). With a files folder it answers "/files/<rest>" with the file
+// <rest> there. The routes are listed in https_server.py.
 class HttpsTestServer {
 public:
     HttpsTestServer(const std::string& certFile, const std::string& keyFile, const std::string& filesFolder = "");
@@ -41,6 +43,8 @@ public:
     std::string url(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(port) + path; }
     // Paths with their queries, in the order the server read them.
     std::vector<std::string> requests() const;
+    // The connections accepted since the server started (each counted before it is served).
+    int connections() const;
 
 private:
     pid_t pid = -1;

@@ -7,13 +7,21 @@ only.
 Listens on 127.0.0.1 (never another address) at a port the system picks, prints that port
 on one line of standard output once listening, and exits by itself after LIFETIME seconds
 so that a test that dies cannot leave it behind. With RECORD_FILE, the path and query of
-every request are appended to it, one line each, before the answer goes out.
+every request are appended to it, one line each, before the answer goes out, and the file
+RECORD_FILE.connections holds the number of connections accepted so far (one line, replaced
+whole at every accept, before the connection is served).
+
+Speaks HTTP/1.1 and keeps each connection open for the next request, as web servers do.
 
 Routes: /ok 200 with OK_BODY; /missing 404; /redirect 302 to /ok; /loop 302 to itself;
 /redirect-ftp 302 to an ftp:// address; /redirect-http 302 to the same server over plain
 http; /hang... reads the request and never answers; /endless... 200 with a body that never
-ends; /files/REST 200 with the file REST of FILES_FOLDER (404 when there is none).
-Anything else is 404.
+ends; /files/REST 200 with the file REST of FILES_FOLDER (404 when there is none);
+/user-agent 200 with the request's User-Agent as the body; /close-after 200 with OK_BODY,
+then the connection is closed without notice; /drop-next 200 with OK_BODY, then the next
+request read on the connection (recorded all the same) is dropped unanswered with the
+connection, as a server that timed out an idle connection does at the moment a request
+arrives. Anything else is 404.
 """
 
 import http.server
@@ -29,6 +37,12 @@ CHUNK = b"\xff" * 65536
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    # Headers and body go out in two writes; with Nagle's algorithm the second would wait for
+    # the client's delayed acknowledgement of the first.
+    disable_nagle_algorithm = True
+    drop_next = False  # per connection: the handler lives as long as its connection
+
     def setup(self):
         # The handshake runs in the connection's own thread, so a client that stalls or
         # rejects the certificate never blocks the others.
@@ -37,9 +51,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.record()
+        if self.drop_next:
+            self.close_connection = True  # no answer: the connection just goes
+            return
         path = self.path.split("?", 1)[0]
         if path == "/ok":
             self.answer(200, OK_BODY)
+        elif path == "/user-agent":
+            self.answer(200, self.headers.get("User-Agent", "").encode())
+        elif path == "/close-after":
+            self.answer(200, OK_BODY)
+            self.close_connection = True  # without a "Connection: close" header
+        elif path == "/drop-next":
+            self.answer(200, OK_BODY)
+            self.drop_next = True
         elif path == "/redirect":
             self.move("/ok")
         elif path == "/loop":
@@ -72,8 +97,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(200, f.read(), "image/jpeg" if "jpg" in rest else "text/html")
 
     def endless(self):
+        self.close_connection = True  # a body without a length ends only with its connection
         self.send_response(200)
         self.send_header("Content-Type", "image/jpeg")
+        self.send_header("Connection", "close")
         self.end_headers()
         try:
             while True:
@@ -100,6 +127,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
+
+    connections = 0
+
+    def get_request(self):
+        accepted = super().get_request()
+        self.connections += 1
+        if self.record_file:
+            count_file = self.record_file + ".connections"
+            with open(count_file + ".new", "w") as out:
+                out.write("%d\n" % self.connections)
+            os.replace(count_file + ".new", count_file)
+        return accepted
 
     def handle_error(self, request, client_address):
         pass  # refused handshakes are what several tests are about

@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HttpsTestServer.h"
@@ -146,6 +147,87 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpRefusedTest,
                                            RefusedCase{"/redirect-http", "Protocol \"http\""},
                                            RefusedCase{"/endless", "larger than 16 MiB"},
                                            RefusedCase{"/loop", "Maximum (10) redirects"}));
+
+// A new TLS connection per request made every row of map tiles wait: requests one after another
+// go over the one connection the first of them opened (setting the CA file let the earlier go).
+TEST_F(HttpTest, ConsecutiveRequestsShareOneConnection) {
+    const int before = trusted->connections();
+    const struct {
+        const char* path;
+        int status;
+    } requests[] = {{"/ok", 200}, {"/missing", 404}, {"/redirect", 200}, {"/ok?access_token=abc", 200}, {"/ok", 200}};
+    for (const auto& r : requests) EXPECT_EQ(ofLoadURL(trusted->url(r.path)).status, r.status) << r.path;
+    EXPECT_EQ(trusted->connections() - before, 1);
+}
+
+TEST_F(HttpTest, UserAgentNamesTheProgramAndItsVersion) {
+    ofHttpResponse response = ofLoadURL(trusted->url("/user-agent"));
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.data.getText(), "KAVEL/" KAVEL_VERSION);
+}
+
+// A kept connection was verified against the CA file of its time; after a change the next
+// request is verified against the new file.
+TEST_F(HttpTest, NewCaFileTakesEffectForTheNextRequest) {
+    ASSERT_EQ(ofLoadURL(trusted->url("/ok")).status, 200);
+    ofSetHttpCaFile(authority->file("stranger.pem"));
+    ofHttpResponse refused = ofLoadURL(trusted->url("/ok"));
+    EXPECT_EQ(refused.status, -1);
+    EXPECT_EQ(refused.error.rfind("SSL certificate problem", 0), 0u) << refused.error;
+    ofSetHttpCaFile(authority->file("ca.pem"));
+    EXPECT_EQ(ofLoadURL(trusted->url("/ok")).status, 200);
+}
+
+// A server closes kept connections when it likes, also just as the next request goes out on
+// one; that request is sent again on a new connection.
+struct ClosedCase {
+    const char* path;                    // answered, then the server lets the connection go
+    std::vector<std::string> requests;  // what the server read, from `path` on
+};
+void PrintTo(const ClosedCase& c, std::ostream* out) { *out << c.path; }
+
+class HttpClosedConnectionTest : public HttpTest, public ::testing::WithParamInterface<ClosedCase> {};
+
+TEST_P(HttpClosedConnectionTest, NextRequestStillSucceeds) {
+    const int before = trusted->connections();
+    ASSERT_EQ(ofLoadURL(trusted->url(GetParam().path)).status, 200);
+    ofHttpResponse response = ofLoadURL(trusted->url("/ok"));
+    EXPECT_EQ(response.status, 200) << response.error;
+    EXPECT_EQ(response.data.getText(), kOkBody);
+    EXPECT_EQ(trusted->connections() - before, 2);
+    const std::vector<std::string> all = trusted->requests();
+    const size_t count = GetParam().requests.size();
+    ASSERT_GE(all.size(), count);
+    EXPECT_EQ(std::vector<std::string>(all.end() - static_cast<long>(count), all.end()), GetParam().requests);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HttpClosedConnectionTest,
+                         ::testing::Values(ClosedCase{"/close-after", {"/close-after", "/ok"}},
+                                           // read on the kept connection and dropped, then sent again
+                                           ClosedCase{"/drop-next", {"/drop-next", "/ok", "/ok"}}));
+
+// Threads that load at the same time each get their own answers.
+TEST_F(HttpTest, ConcurrentRequestsKeepTheirOwnAnswers) {
+    const struct {
+        const char* path;
+        int status;
+        std::string body;
+    } requests[] = {{"/ok", 200, kOkBody}, {"/user-agent", 200, "KAVEL/" KAVEL_VERSION}, {"/redirect", 200, kOkBody}};
+    constexpr int kThreads = 4, kRounds = 8;
+    std::vector<int> wrong(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                const auto& r = requests[(t + i) % 3];
+                ofHttpResponse response = ofLoadURL(trusted->url(r.path));
+                if (response.status != r.status || response.data.getText() != r.body) ++wrong[t];
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
+}
 
 TEST_F(HttpTest, ServerRecordsThePathAndQueryOfEveryRequest) {
     ofLoadURL(trusted->url("/ok?access_token=abc"));
