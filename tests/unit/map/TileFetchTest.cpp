@@ -215,16 +215,39 @@ TEST_F(TileFetchTest, NotFoundStoresNothing) {
     EXPECT_FALSE(MapDisplay::hasTile(8536, 5892, 14));
 }
 
+// A stored file is read as it is, never replaced by a download; its trouble, if any, is one
+// line that names it.
 TEST_F(TileFetchTest, StoredFileIsReadWithoutARequest) {
-    build("/files/good");
-    fs::create_directories(scratch.path("mapTiles/14/8536"));
-    ASSERT_TRUE(writeTileImage(scratch.path(kTileFile), ofColor(0, 0, 255), 16));
-    LogCapture log;
-    view->fetchTile(8536, 5892, 14);
-    EXPECT_TRUE(newRequests().empty());
-    EXPECT_EQ(view->getLastUrl(), server->url("/files/good") + kTilePath);
-    EXPECT_EQ(log.standardOutput(), "[notice ] Loaded existing file: " + kTileFile + "\n");
-    EXPECT_TRUE(tileCache()["14_8536_5892"].isAllocated());
+    const std::string jpeg = tileJpegBytes(ofColor(0, 0, 255), 256, "14/8536/5892");
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool loads;
+        std::string err;  // "PATH" standing for the file's absolute path
+    } cases[] = {
+        {"a tile", jpeg, true, ""},
+        {"a JPEG cut short", jpeg.substr(0, jpeg.size() * 6 / 10), true,
+         "[ error ] ofImage: load(): \"PATH\" may be damaged: FreeImage (JPEG): Premature end of JPEG file\n"},
+        {"an error page", "<html>quota exceeded</html>", false,
+         "[ error ] ofImage: load(): could not decode \"PATH\": FreeImage (JPEG): Not a JPEG file: starts with "
+         "0x3c 0x68\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tileCache().clear();
+        build("/files/good");
+        scratch.write(kTileFile, c.bytes);
+        std::string err = c.err;
+        if (!err.empty()) err.replace(err.find("PATH"), 4, scratch.path(kTileFile));
+        LogCapture log;
+        view->fetchTile(8536, 5892, 14);
+        EXPECT_TRUE(newRequests().empty());
+        EXPECT_EQ(view->getLastUrl(), server->url("/files/good") + kTilePath);
+        EXPECT_EQ(log.standardOutput(), c.loads ? "[notice ] Loaded existing file: " + kTileFile + "\n" : "");
+        EXPECT_EQ(log.standardError(), err);
+        EXPECT_EQ(MapDisplay::hasTile(8536, 5892, 14), c.loads);
+        EXPECT_EQ(scratch.read(kTileFile), c.bytes);
+    }
 }
 
 // An error page with status 200, an endless body, or a JPEG cut short with a Content-Length to
