@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "ofLog.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr mode_t kOwnerOnly = S_IRUSR | S_IWUSR;
+constexpr mode_t kOrdinary = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;  // less the umask
 
 std::string resolveSymbolicLink(const std::string& path) {
     struct stat status {};
@@ -24,13 +26,28 @@ std::string resolveSymbolicLink(const std::string& path) {
     return error ? path : resolved.string();
 }
 
-// The permission bits the new file gets: those of the file it replaces, or owner-only.
-mode_t permissionsFor(const std::string& targetPath) {
+// The permission bits of the file replaced; false when there is none.
+bool replacedPermissions(const std::string& targetPath, mode_t& bits) {
     struct stat status {};
-    if (stat(targetPath.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-        return status.st_mode & 07777;
+    if (stat(targetPath.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    bits = status.st_mode & 07777;
+    return true;
+}
+
+// Creates a file of a name not yet taken: the pattern's last six characters are replaced at
+// random until O_EXCL finds the name free, so no file of the user's is ever taken for a
+// temporary one, and a temporary one left by a run that died blocks nothing. The kernel gives
+// it `mode` less the umask (mkstemp would give 0600 whatever the writer asked for).
+int createUnique(std::string& path, mode_t mode) {
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (size_t i = path.size() - 6; i < path.size(); ++i) path[i] = kLetters[pick(random)];
+        const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (descriptor >= 0 || errno != EEXIST) return descriptor;
     }
-    return kOwnerOnly;
+    return -1;
 }
 
 std::string folderOf(const std::string& path) {
@@ -48,18 +65,20 @@ void syncFolder(const std::string& path) {
 
 }  // namespace
 
-// mkstemp picks the six letters so that the file is new (O_EXCL): no file of the user's is
-// ever taken for a temporary one, and a temporary one left by a run that died blocks nothing.
-AtomicFileWriter::AtomicFileWriter(const std::string& path)
+AtomicFileWriter::AtomicFileWriter(const std::string& path, NewFile newFile)
     : targetPath(resolveSymbolicLink(path)), temporaryPath(targetPath + ".tmp-XXXXXX") {
-    descriptor = mkostemp(temporaryPath.data(), O_CLOEXEC);
+    mode_t bits = kOwnerOnly;
+    const bool replacing = replacedPermissions(targetPath, bits);
+    const bool ordinary = !replacing && newFile == NewFile::Ordinary;
+    descriptor = createUnique(temporaryPath, ordinary ? kOrdinary : kOwnerOnly);
     if (descriptor < 0) {
         ofLogError("AtomicFileWriter") << "cannot create a temporary file beside " << targetPath << ": "
                                        << std::strerror(errno);
         temporaryPath.clear();
         return;
     }
-    if (fchmod(descriptor, permissionsFor(targetPath)) != 0) writeError = errno;
+    // Exactly these bits, whatever the umask.
+    if (!ordinary && fchmod(descriptor, bits) != 0) writeError = errno;
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
@@ -97,10 +116,6 @@ bool AtomicFileWriter::commit() {
     temporaryPath.clear();
     syncFolder(targetPath);
     return true;
-}
-
-void AtomicFileWriter::discard() {
-    if (!temporaryPath.empty()) discardTemporary();
 }
 
 bool AtomicFileWriter::fail(const char* step) {

@@ -1,12 +1,14 @@
 // AtomicFileWriter: replaces a file's whole content so that the old content survives any
 // failure. The bytes go to a new temporary file beside the target (the target's name plus
-// ".tmp-" and six letters chosen so that no existing file has the name), which is flushed to
+// ".tmp-" and six characters chosen so that no existing file has the name), which is flushed to
 // disk and then renamed over the target; until that rename the target is untouched. On any
 // failure, and when the writer goes without a commit, the temporary file is removed.
 // Settings and downloaded map tiles are both written so.
 //
-// The settings file holds the tile service's access token in the clear, so a file created here
-// is readable and writable by its owner only (0600); a replaced file keeps its permission bits.
+// A replaced file keeps its permission bits. A file created here gets those its writer asks for:
+// the settings file holds the tile service's access token in the clear, so it is readable and
+// writable by its owner only (0600); a map tile gets what any new file gets (0666 less the
+// umask), so that a tile cache copied for another account can be read there.
 // A target that is a symbolic link is resolved, so the link stays and its file is replaced.
 #pragma once
 
@@ -15,8 +17,11 @@
 
 class AtomicFileWriter {
 public:
+    // The permission bits of a file that did not exist before.
+    enum class NewFile { OwnerOnly, Ordinary };
+
     // Creates the temporary file; isOpen() tells whether that worked.
-    explicit AtomicFileWriter(const std::string& targetPath);
+    explicit AtomicFileWriter(const std::string& targetPath, NewFile newFile = NewFile::OwnerOnly);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -24,21 +29,12 @@ public:
     bool isOpen() const { return descriptor >= 0; }
     // Appends bytes to the temporary file; a failure is remembered for commit().
     void write(std::string_view bytes);
-    // Flushes and closes the temporary file, which stays for reading (a downloaded tile is
-    // decoded before it takes its place). False, with the reason logged and the temporary file
-    // removed, when a byte did not reach the disk.
-    bool close();
-    // Closes (when not yet done) and renames the temporary file over the target. True only when
+    // Flushes and closes the temporary file and renames it over the target. True only when
     // every byte reached the disk and the rename succeeded. Logs the reason of a failure.
     bool commit();
-    // Removes the temporary file; the target stays as it was.
-    void discard();
-
-    // The temporary file while there is one; empty before it was made and after commit or
-    // discard.
-    const std::string& temporaryFile() const { return temporaryPath; }
 
 private:
+    bool close();
     bool fail(const char* step);
     void discardTemporary();
 

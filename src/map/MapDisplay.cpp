@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -11,20 +12,21 @@
 #include "TileCache.h"
 #include "TileCoordinates.h"
 #include "TileDecoder.h"
+#include "TileService.h"
 #include "Truncate.h"
 
 namespace {
 
 const std::string kTileFolder = "mapTiles/";
-const std::string kServicePath = "/v4/mapbox.satellite/";
 
 int zoomInUse() { return MapSettings::instance().getZoom(); }
 
-// The request for one tile. "@2x" asks for the double-resolution tile of 512 pixels.
-std::string tileRequest(const std::string& base, int x, int y, int z, const std::string& token) {
-    return base + kServicePath + std::to_string(z) + "/" + std::to_string(x) + "/" + std::to_string(y) +
-           "@2x.jpg90?access_token=" + token;
+// "zoom/x/y", the tile's name in failure lines (the request holds the token).
+std::string tileName(int x, int y, int z) {
+    return std::to_string(z) + "/" + std::to_string(x) + "/" + std::to_string(y);
 }
+
+void logFetchFailure(const std::string& why) { ofLogError() << "Failed to fetch map tile: " << why; }
 
 // ---- start-up preload: listing ---------------------------------------------------------------
 
@@ -103,7 +105,9 @@ MapDisplay::MapDisplay() : windowWidth(static_cast<float>(ofGetWidth())) {}
 void MapDisplay::setup() {
     settings.load(ofToDataPath("settings.ini"));
     accessToken = settings.get("MAP", "MAP_BOX TOKEN");
-    serviceUrl = settings.get("MAP", "TILE_SERVICE_URL");
+    const TileServiceAddress service = tileServiceAddress(settings.get("MAP", "TILE_SERVICE_URL"));
+    serviceUrl = service.base;
+    reportTileService(service);
     const std::string caFile = settings.get("MAP", "TILE_SERVICE_CA_FILE");
     ofSetHttpCaFile(caFile.empty() ? "" : ofToDataPath(caFile));  // empty: the system's bundle
 
@@ -139,6 +143,13 @@ bool MapDisplay::tilesDrawable() {
             ofLogError() << "Map zoom " << zoom << " is out of range " << kMinTileZoom << " to " << kMaxTileZoom
                          << "; no map tiles are drawn";
         zoomComplaintLogged = true;
+        return false;
+    }
+    const std::string problem = positionProblem(latitude, longitude);
+    if (!problem.empty()) {
+        if (!positionComplaintLogged)
+            ofLogError() << "Map position cannot be placed: " << problem << "; no map tiles are drawn";
+        positionComplaintLogged = true;
         return false;
     }
     return positionValid;
@@ -187,6 +198,11 @@ void MapDisplay::drawTiles() {
     for (int i = -2; i <= 1; ++i) {
         for (int j = -2; j <= 1; ++j) {
             const int x = baseX + i, y = baseY + j;
+            // A tile beyond the map's edge is marked tried and never drawn, whatever the cache holds.
+            if (!tileExists(x, y, zoom)) {
+                tileCache().try_emplace(tileKey(x, y, zoom));
+                continue;
+            }
             if (!hasTile(x, y, zoom)) fetchTile(x, y, zoom);
             const ofImage& image = tileCache()[tileKey(x, y, zoom)];
             if (image.isAllocated())
@@ -243,6 +259,7 @@ void MapDisplay::loadOfflineTiles(int zoom) {
 }
 
 void MapDisplay::fetchTile(int tileX, int tileY, int zoom) {
+    if (!tileExists(tileX, tileY, zoom)) return;  // no file and no request for a tile that cannot exist
     lastUrl = tileRequest(serviceUrl, tileX, tileY, zoom, accessToken);
     const std::string tileFolder = kTileFolder + std::to_string(zoom) + "/" + std::to_string(tileX) + "/";
     const std::string tileFile = tileFolder + std::to_string(tileY) + ".jpg";
@@ -257,44 +274,43 @@ void MapDisplay::fetchTile(int tileX, int tileY, int zoom) {
         ofLogNotice() << "Loaded existing file: " << tileFile;
         return;
     }
-    download(key, tileFile);
+    // Without a service set-up said once that tiles come only from the cache folder.
+    if (!serviceUrl.empty()) download(key, tileFile, tileName(tileX, tileY, zoom));
 }
 
-void MapDisplay::download(const std::string& key, const std::string& tileFile) {
-    if (serviceUrl.empty()) {
-        ofLogError() << "Failed to fetch map tile: no tile service configured";
-        return;
-    }
+void MapDisplay::download(const std::string& key, const std::string& tileFile, const std::string& name) {
     const ofHttpResponse response = ofLoadURL(lastUrl);
     if (response.status != 200) {
         // A completed transfer with another status has no error text of its own.
         const std::string why =
             response.error.empty() ? "HTTP status " + std::to_string(response.status) : response.error;
-        ofLogError() << "Failed to fetch map tile: " << why;
+        logFetchFailure(why + " (tile " + name + ")");
         return;
     }
     storeDownload(key, tileFile, response.data);
 }
 
-// The body goes to a temporary file beside the tile and takes the tile's name only once it has
-// decoded: a stored file is never downloaded again, so an error page or a cut-off body in its
-// place would blank the tile in every later run.
+// A stored file is never downloaded again, so only a body that decodes whole takes the tile's
+// name: an error page, or a JPEG cut short (which decodes, its missing part grey), in its place
+// would spoil the tile in every later run.
 void MapDisplay::storeDownload(const std::string& key, const std::string& tileFile, const ofBuffer& body) {
-    AtomicFileWriter writer(ofToDataPath(tileFile));
-    writer.write(std::string_view(body.getData(), body.size()));
-    if (!writer.close()) {
-        ofLogError() << "Failed to fetch map tile: the tile could not be written to " << tileFile;
-        return;
-    }
+    const std::string_view bytes(body.getData(), body.size());
     ofImage image;
-    std::vector<std::string> errors;
-    if (!image.loadDeferringErrors(writer.temporaryFile(), errors)) {
-        writer.discard();
-        ofLogError() << "Failed to fetch map tile: the answer for " << tileFile << " is not an image"
-                     << (errors.empty() ? "" : " (" + errors.front() + ")");
+    std::string trouble;
+    if (!image.loadFromMemory(bytes, trouble)) {
+        logFetchFailure("the answer for " + tileFile + " is not an image (" + trouble + ")");
         return;
     }
-    if (!writer.commit()) return;  // the writer logged why
+    if (!trouble.empty()) {
+        logFetchFailure("the answer for " + tileFile + " is incomplete or damaged (" + trouble + ")");
+        return;
+    }
+    AtomicFileWriter writer(ofToDataPath(tileFile), AtomicFileWriter::NewFile::Ordinary);
+    writer.write(bytes);
+    if (!writer.commit()) {  // the writer logged why
+        logFetchFailure("the tile could not be written to " + tileFile);
+        return;
+    }
     tileCache()[key] = std::move(image);
     ofLogNotice() << "Loaded existing file: " << tileFile;
 }

@@ -10,11 +10,13 @@
 //
 // Tiles come from the process-wide tile cache (TileCache.h), else from the tile cache
 // directory "mapTiles/<zoom>/<x>/<y>.jpg" in the data folder, else from the tile service, once
-// per run; a downloaded tile is stored in the directory once it has decoded.
+// per run; a downloaded tile is stored in the directory once it has decoded whole. Only tiles
+// that exist (numbers 0 to 2^zoom − 1) are asked for and drawn.
 //
 // Settings, section "MAP": "MAP_BOX TOKEN" (the access token), "TILE_SERVICE_URL" (the
-// service's base address; none: no request is sent) and "TILE_SERVICE_CA_FILE" (a CA bundle
-// to verify the service with, relative to the data folder or absolute; none: the system's).
+// service's base address, https only; none: no request is sent, see TileService.h) and
+// "TILE_SERVICE_CA_FILE" (a CA bundle to verify the service with, relative to the data folder
+// or absolute; none: the system's).
 //
 // Units: degrees for positions and the heading, tile units for tile coordinates, window
 // pixels (y down) for sizes.
@@ -52,7 +54,8 @@ public:
     static bool hasTile(int tileX, int tileY, int zoom);
     // Loads every file of "mapTiles/<zoom>/<x>/" into the cache, logging each entry met.
     void loadOfflineTiles(int zoom);
-    // The tile from its file or from the service; no cache entry when neither gives an image.
+    // The tile from its file or from the service; no cache entry when neither gives an image,
+    // and nothing at all for a tile that does not exist.
     void fetchTile(int tileX, int tileY, int zoom);
 
     float getCircleRadius() const { return circleRadius; }
@@ -70,9 +73,11 @@ private:
     void drawMask();
     void drawOutline();
     void drawSymbol();
-    void download(const std::string& key, const std::string& tileFile);
+    // name: "zoom/x/y" for the failure lines.
+    void download(const std::string& key, const std::string& tileFile, const std::string& name);
     void storeDownload(const std::string& key, const std::string& tileFile, const ofBuffer& body);
-    // Whether tiles can be drawn this frame; logs once per view when the zoom is out of range.
+    // Whether tiles can be drawn this frame; logs once per view when the zoom is out of range,
+    // and once when the position is one that tiles cannot place.
     bool tilesDrawable();
 
     IniConfig settings;
@@ -88,7 +93,8 @@ private:
     ofPath aircraftPath;                  // px, nose up, about the origin
     glm::vec2 tilePosition{0, 0};         // integer parts of the tile coordinates
 
-    std::string serviceUrl;           // base address of the tile service; empty: none
+    std::string serviceUrl;           // base address of the tile service (see TileService.h); empty: none
     bool positionValid = false;       // this frame's position gave tile coordinates
     bool zoomComplaintLogged = false;
+    bool positionComplaintLogged = false;
 };

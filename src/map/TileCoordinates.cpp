@@ -1,6 +1,7 @@
 #include "TileCoordinates.h"
 
 #include <cmath>
+#include <sstream>
 
 #include "ofMath.h"
 
@@ -16,8 +17,31 @@ bool usable(float value) { return std::isfinite(value) && std::fabs(value) <= kL
 
 bool zoomInRange(int zoom) { return zoom >= kMinTileZoom && zoom <= kMaxTileZoom; }
 
+bool positionOnTiles(float latitudeDegrees, float longitudeDegrees) {
+    return std::isfinite(longitudeDegrees) && latitudeDegrees > -90 && latitudeDegrees < 90;  // false for NaN
+}
+
+std::string positionProblem(float latitudeDegrees, float longitudeDegrees) {
+    if (positionOnTiles(latitudeDegrees, longitudeDegrees)) return "";
+    std::ostringstream why;
+    if (!std::isfinite(latitudeDegrees)) {
+        why << "latitude " << latitudeDegrees << " is not a finite number";
+    } else if (!std::isfinite(longitudeDegrees)) {
+        why << "longitude " << longitudeDegrees << " is not a finite number";
+    } else {
+        why << "latitude " << latitudeDegrees << " is not between -90 and 90 (poles excluded)";
+    }
+    return why.str();
+}
+
+bool tileExists(int tileX, int tileY, int zoom) {
+    if (!zoomInRange(zoom)) return false;
+    const long long side = 1LL << zoom;
+    return tileX >= 0 && tileY >= 0 && tileX < side && tileY < side;
+}
+
 TileCoordinates webMercatorTile(float latitudeDegrees, float longitudeDegrees, int zoom) {
-    if (!zoomInRange(zoom)) return {};
+    if (!zoomInRange(zoom) || !positionOnTiles(latitudeDegrees, longitudeDegrees)) return {};
     const double n = static_cast<double>(1LL << zoom);
     const float phi = ofDegToRad(latitudeDegrees);
     const auto x = static_cast<float>(n * (static_cast<double>(longitudeDegrees) + 180.0) / 360.0);

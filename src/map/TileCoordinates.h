@@ -10,11 +10,22 @@ constexpr int kMinTileZoom = 0;
 constexpr int kMaxTileZoom = 30;
 bool zoomInRange(int zoom);
 
+// Whether Web-Mercator tiles can place the position (degrees): both finite and the latitude
+// strictly between −90 and 90, the poles lying at infinity on the projection. A longitude
+// beyond ±180 is placed, on tiles that do not exist.
+bool positionOnTiles(float latitudeDegrees, float longitudeDegrees);
+// Why they cannot, in words for the log; "" when they can.
+std::string positionProblem(float latitudeDegrees, float longitudeDegrees);
+
+// Whether the tile exists: its numbers run from 0 to 2^zoom − 1 on each axis, at a zoom in
+// range. The map does not wrap across the antimeridian.
+bool tileExists(int tileX, int tileY, int zoom);
+
 struct TileCoordinates {
     float tileX = 0, tileY = 0;          // integer parts (truncated toward zero), tile units
     float fractionX = 0, fractionY = 0;  // fractional parts, in [0, 1)
-    // False for a zoom out of range, a position that is not a number, or tile numbers beyond
-    // what an int holds around them; then all four are 0.
+    // False for a zoom out of range, a position that tiles cannot place (positionProblem), or
+    // tile numbers beyond what an int holds around them; then all four are 0.
     bool valid = false;
 };
 

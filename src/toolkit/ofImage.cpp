@@ -4,6 +4,8 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <sstream>
 
@@ -41,19 +43,29 @@ private:
     std::ostringstream text;
 };
 
+// FreeImage's messages during the decode running on this thread, each kept once (a format's
+// header read and its full read repeat the same complaint), so that a file's trouble is told in
+// one line beside its name; null outside a decode (a save), where they are logged at once.
+thread_local std::vector<std::string>* decoderMessages = nullptr;
+
 // FreeImage reports the reasons of its failures (a corrupt JPEG, a truncated PNG) through this
-// hook, on the thread that decodes; they belong in our log beside our own line.
-void logFreeImageMessage(FREE_IMAGE_FORMAT format, const char* message) {
+// hook, on the thread that decodes.
+void takeFreeImageMessage(FREE_IMAGE_FORMAT format, const char* message) {
     const char* formatName = format == FIF_UNKNOWN ? nullptr : FreeImage_GetFormatFromFIF(format);
-    ImageError() << "FreeImage" << (formatName ? std::string(" (") + formatName + ")" : "") << ": "
-                 << (message ? message : "");
+    std::string text = std::string("FreeImage") + (formatName ? std::string(" (") + formatName + ")" : "") + ": " +
+                       (message ? message : "");
+    if (decoderMessages == nullptr) {
+        ImageError() << text;
+    } else if (std::find(decoderMessages->begin(), decoderMessages->end(), text) == decoderMessages->end()) {
+        decoderMessages->push_back(std::move(text));
+    }
 }
 
 void initialiseFreeImage() {
     static std::once_flag once;
     std::call_once(once, [] {
         FreeImage_Initialise(FALSE);
-        FreeImage_SetOutputMessage(logFreeImageMessage);
+        FreeImage_SetOutputMessage(takeFreeImageMessage);
     });
 }
 
@@ -68,22 +80,45 @@ struct Bitmap {
     Bitmap& operator=(const Bitmap&) = delete;
 };
 
-// The format from the file's first bytes, else from its name.
-FREE_IMAGE_FORMAT formatOf(const std::string& path) {
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.c_str(), 0);
-    if (format == FIF_UNKNOWN) format = FreeImage_GetFIFFromFilename(path.c_str());
-    return format;
-}
+// Where a decode reads: a file, or bytes in memory (which must outlive the source).
+class ImageSource {
+public:
+    explicit ImageSource(const std::string& filePath) : path(filePath) {}
+    explicit ImageSource(std::string_view bytes)
+        : memory(FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
+                                      static_cast<DWORD>(bytes.size()))) {}
+    ~ImageSource() {
+        if (memory) FreeImage_CloseMemory(memory);
+    }
+    ImageSource(const ImageSource&) = delete;
+    ImageSource& operator=(const ImageSource&) = delete;
+
+    // From the first bytes; a file's also from its name when they do not tell.
+    FREE_IMAGE_FORMAT format() const {
+        if (memory) return FreeImage_GetFileTypeFromMemory(memory, 0);
+        FREE_IMAGE_FORMAT found = FreeImage_GetFileType(path.c_str(), 0);
+        return found == FIF_UNKNOWN ? FreeImage_GetFIFFromFilename(path.c_str()) : found;
+    }
+    FIBITMAP* load(FREE_IMAGE_FORMAT format, int flags) const {
+        if (!memory) return FreeImage_Load(format, path.c_str(), flags);
+        FreeImage_SeekMemory(memory, 0, SEEK_SET);
+        return FreeImage_LoadFromMemory(format, memory, flags);
+    }
+
+private:
+    std::string path;
+    FIMEMORY* memory = nullptr;
+};
 
 // A damaged file may claim any size: a header of 56064 × 17152 pixels would take 3.8 GB as
 // RGBA. Far beyond any texture or tile, such a file is refused before its pixels are read.
 constexpr unsigned long long kMaxPixels = 8192ULL * 8192ULL;
 
-// The size the file's header claims, read without its pixels where the format allows that;
-// 0 when the format does not, or the header does not read.
-unsigned long long claimedPixels(FREE_IMAGE_FORMAT format, const std::string& path) {
+// The size the header claims, read without the pixels where the format allows that; 0 when
+// the format does not, or the header does not read.
+unsigned long long claimedPixels(FREE_IMAGE_FORMAT format, const ImageSource& source) {
     if (!FreeImage_FIFSupportsNoPixels(format)) return 0;
-    FIBITMAP* header = FreeImage_Load(format, path.c_str(), FIF_LOAD_NOPIXELS);
+    FIBITMAP* header = source.load(format, FIF_LOAD_NOPIXELS);
     if (!header) return 0;
     const unsigned long long pixels =
         static_cast<unsigned long long>(FreeImage_GetWidth(header)) * FreeImage_GetHeight(header);
@@ -156,6 +191,88 @@ FIBITMAP* bitmapFrom(const ofPixels& pixels) {
     return dib;
 }
 
+// One decode: the pixels, or why there are none, and the decoder's messages either way.
+struct Decoding {
+    enum Failure { None, UnknownFormat, TooLarge, Undecodable } failure = None;
+    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    std::shared_ptr<ofImageData> pixels;
+    std::vector<std::string> messages;  // FreeImage's, each once
+};
+
+void decodeInto(Decoding& result, const ImageSource& source) {
+    result.format = source.format();
+    if (result.format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(result.format)) {
+        result.failure = Decoding::UnknownFormat;
+        return;
+    }
+    if (claimedPixels(result.format, source) > kMaxPixels) {
+        result.failure = Decoding::TooLarge;
+        return;
+    }
+    Bitmap loaded(source.load(result.format, 0));
+    if (loaded.dib && !isBitmapOf(loaded.dib, 24) && !isBitmapOf(loaded.dib, 32)) {
+        Bitmap converted(toThirtyTwoBits(loaded.dib));
+        std::swap(loaded.dib, converted.dib);
+    }
+    if (!loaded.dib || FreeImage_GetWidth(loaded.dib) == 0 || FreeImage_GetHeight(loaded.dib) == 0) {
+        result.failure = Decoding::Undecodable;
+        return;
+    }
+    result.pixels = rgbaFrom(loaded.dib);
+}
+
+Decoding decode(const ImageSource& source) {
+    initialiseFreeImage();
+    Decoding result;
+    std::vector<std::string>* const outer = decoderMessages;
+    decoderMessages = &result.messages;
+    decodeInto(result, source);
+    decoderMessages = outer;
+    return result;
+}
+
+std::string joined(const std::vector<std::string>& messages) {
+    std::string text;
+    for (const std::string& message : messages) text += (text.empty() ? "" : "; ") + message;
+    return text;
+}
+
+// The one line a load logs for a file that did not decode, or decoded with the decoder's
+// complaints; empty for a clean load.
+std::string troubleLine(const Decoding& decoding, const std::string& path) {
+    const std::string quoted = "\"" + path + "\"";
+    const std::string messages = decoding.messages.empty() ? "" : ": " + joined(decoding.messages);
+    switch (decoding.failure) {
+        case Decoding::UnknownFormat:
+            return "load(): " + quoted + " is not an image format that can be read" + messages;
+        case Decoding::TooLarge:
+            return "load(): " + quoted + " claims more than " + std::to_string(kMaxPixels) + " pixels" + messages;
+        case Decoding::Undecodable: return "load(): could not decode " + quoted + messages;
+        case Decoding::None: break;
+    }
+    return messages.empty() ? "" : "load(): " + quoted + " may be damaged" + messages;
+}
+
+// What keeps bytes in memory from being a whole image, in words without a file name; empty
+// when they are one.
+std::string troubleOf(const Decoding& decoding, std::string_view bytes) {
+    switch (decoding.failure) {
+        case Decoding::UnknownFormat: return "no image format recognised in its first bytes";
+        case Decoding::TooLarge: return "it claims more than " + std::to_string(kMaxPixels) + " pixels";
+        case Decoding::Undecodable:
+            return decoding.messages.empty() ? "the decoder gave no pixels" : joined(decoding.messages);
+        case Decoding::None: break;
+    }
+    std::vector<std::string> trouble = decoding.messages;
+    // The decoder of a JPEG cut short makes up the missing end; only the end-of-image marker
+    // shows that none is missing.
+    const bool endsWithMarker = bytes.size() >= 2 && static_cast<unsigned char>(bytes[bytes.size() - 2]) == 0xFF &&
+                                static_cast<unsigned char>(bytes.back()) == 0xD9;
+    if (decoding.format == FIF_JPEG && !endsWithMarker)
+        trouble.emplace_back("the JPEG data does not end with its end-of-image marker");
+    return joined(trouble);
+}
+
 }  // namespace
 
 // A tile replaced in the map cache must give its texture back; the hook is set while an OpenGL
@@ -215,27 +332,11 @@ bool ofImage::load(const std::string& path) {
         ImageError() << "load(): couldn't find image \"" << resolved << "\"";
         return false;
     }
-    initialiseFreeImage();
-    FREE_IMAGE_FORMAT format = formatOf(resolved);
-    if (format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(format)) {
-        ImageError() << "load(): \"" << resolved << "\" is not an image format that can be read";
-        return false;
-    }
-    if (claimedPixels(format, resolved) > kMaxPixels) {
-        ImageError() << "load(): \"" << resolved << "\" claims more than " << kMaxPixels << " pixels";
-        return false;
-    }
-    Bitmap loaded(FreeImage_Load(format, resolved.c_str(), 0));
-    if (loaded.dib && !isBitmapOf(loaded.dib, 24) && !isBitmapOf(loaded.dib, 32)) {
-        Bitmap converted(toThirtyTwoBits(loaded.dib));
-        std::swap(loaded.dib, converted.dib);
-    }
-    if (!loaded.dib || FreeImage_GetWidth(loaded.dib) == 0 || FreeImage_GetHeight(loaded.dib) == 0) {
-        ImageError() << "load(): could not decode \"" << resolved << "\"";
-        return false;
-    }
-    data = rgbaFrom(loaded.dib);
-    return true;
+    Decoding decoding = decode(ImageSource(resolved));
+    const std::string trouble = troubleLine(decoding, resolved);
+    if (!trouble.empty()) ImageError() << trouble;
+    data = std::move(decoding.pixels);
+    return data != nullptr;
 }
 
 bool ofImage::loadDeferringErrors(const std::string& path, std::vector<std::string>& errors) {
@@ -244,6 +345,19 @@ bool ofImage::loadDeferringErrors(const std::string& path, std::vector<std::stri
     const bool loaded = load(path);
     deferredErrors = previous;
     return loaded;
+}
+
+bool ofImage::loadFromMemory(std::string_view bytes, std::string& trouble) {
+    data.reset();
+    trouble.clear();
+    if (bytes.empty() || bytes.size() > UINT32_MAX) {  // FreeImage counts memory in 32 bits
+        trouble = bytes.empty() ? "no bytes" : "more bytes than an image is read from";
+        return false;
+    }
+    Decoding decoding = decode(ImageSource(bytes));
+    trouble = troubleOf(decoding, bytes);
+    data = std::move(decoding.pixels);
+    return data != nullptr;
 }
 
 bool ofImage::isAllocated() const { return data != nullptr; }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ofColor.h"
@@ -41,11 +42,18 @@ bool ofSaveImage(const ofPixels& pixels, const std::string& path);
 class ofImage {
 public:
     // path: absolute, or relative to the data folder. Failure logs an error and leaves the
-    // image unallocated.
+    // image unallocated. A file's trouble is one error line that names it, with the decoder's
+    // messages after it: why it failed, or what the decoder complained of in a file it still
+    // decoded (a JPEG cut short decodes, the missing part grey).
     bool load(const std::string& path);
-    // The same, but the error messages that load() would log (module "ofImage") are appended to
-    // `errors` instead, so that a caller decoding on several threads can log them in its order.
+    // The same, but the line that load() would log (module "ofImage") is appended to `errors`
+    // instead, so that a caller decoding on several threads can log them in its order.
     bool loadDeferringErrors(const std::string& path, std::vector<std::string>& errors);
+    // Decodes an image held in memory (a downloaded body) and logs nothing. True when it gave
+    // pixels. `trouble` says why it gave none, or else what makes it less than whole: the
+    // decoder's complaints, or a JPEG that does not end with its end-of-image marker. Empty
+    // when the image decoded whole.
+    bool loadFromMemory(std::string_view bytes, std::string& trouble);
     bool isAllocated() const;
     void clear();
     float getWidth() const;

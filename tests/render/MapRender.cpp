@@ -25,6 +25,7 @@
 #include "TileCache.h"
 #include "TileCoordinates.h"
 #include "TileImages.h"
+#include "TileService.h"
 #include "ofApp.h"
 #include "ofMain.h"
 
@@ -153,13 +154,15 @@ TEST_F(MapRender, SymbolStaysUprightWhileTheViewTurns) {
 }
 
 // The MAP page: tile colours inside the disc, the background outside; a tile that is neither
-// cached, stored nor to be downloaded leaves its part showing the background.
+// cached, stored nor to be downloaded leaves its part showing the background. Without a tile
+// service set-up says so once, and the missing tile adds no line of its own.
 TEST_F(MapRender, MapPageShowsTilesInItsDiscAndTheBackgroundWhereATileIsMissing) {
     storeTiles(kZoom, 2, 5, 1, 4, {5, 3});  // none east of the aircraft
+    forgetTileServiceReports();
+    LogCapture log;
     MapScene page;
     page.setup();
     page.update(positioned(kLatitude, kLongitude, 0));
-    LogCapture log;
     const ofPixels frame = harness.drawFrame([&] { page.draw(); });
     const float cx = 960, cy = 540 + 21.6f, s = 0.93f;
     EXPECT_TRUE(colourAt(frame, cx + s * 100, cy + s * 100, tileColour(4, 3)));
@@ -168,7 +171,9 @@ TEST_F(MapRender, MapPageShowsTilesInItsDiscAndTheBackgroundWhereATileIsMissing)
     EXPECT_TRUE(colourAt(frame, cx + s * 100, cy - s * 400, tileColour(4, 2)));
     EXPECT_TRUE(colourAt(frame, cx - s * 490, cy + s * 100, kSlateBlue));
     EXPECT_TRUE(colourAt(frame, 30, 1050, kSlateBlue));
-    EXPECT_NE(log.standardError().find("Failed to fetch map tile: no tile service configured"), std::string::npos);
+    EXPECT_NE(log.standardOutput().find("[notice ] No tile service is configured (TILE_SERVICE_URL)"),
+              std::string::npos);
+    EXPECT_EQ(log.standardError().find("Failed to fetch map tile"), std::string::npos) << log.standardError();
 }
 
 // The PFD inset: tile colours inside its disc, the attitude indicator's ground just outside;

@@ -68,12 +68,12 @@ bool writeGeneratedTile(int zoom, int x, int y, int size) {
     return writeTileImage(folder + std::to_string(y) + ".jpg", tileColour(x, y), size, label);
 }
 
-std::string tileJpegBytes(const ofColor& colour, int size) {
+std::string tileJpegBytes(const ofColor& colour, int size, const std::string& label) {
     std::string path = (std::filesystem::temp_directory_path() / "kavel-tile-XXXXXX.jpg").string();
     const int fd = mkstemps(path.data(), 4);
     if (fd < 0) return "";
     close(fd);
-    writeTileImage(path, colour, size);
+    writeTileImage(path, colour, size, label);
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();

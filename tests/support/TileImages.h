@@ -18,5 +18,7 @@ bool writeTileImage(const std::string& path, const ofColor& colour, int size, co
 // and labelled with its numbers.
 bool writeGeneratedTile(int zoom, int x, int y, int size = 512);
 
-// The JPEG bytes of a one-coloured image (through a temporary file).
-std::string tileJpegBytes(const ofColor& colour, int size);
+// The JPEG bytes of a one-coloured image (through a temporary file), with `label` written on it
+// when not empty (a labelled tile has enough detail that a cut through its bytes falls in the
+// pixel data, not in the tables before it).
+std::string tileJpegBytes(const ofColor& colour, int size, const std::string& label = "");

@@ -118,15 +118,21 @@ TEST_F(IniFileTest, WriteThatFailsHalfWayKeepsTheOldFile) {
     EXPECT_TRUE(leftTemporaries().empty());
 }
 
+// The settings hold the access token: 0600 even under a umask that lets others read new files.
 TEST_F(IniFileTest, CreatedFileIsPrivateWhateverTheUmask) {
-    const mode_t previousMask = umask(0);
-    const bool generated = IniFile(scratch.path("generated.ini")).generate(document, true);
-    const bool merged = IniFile(scratch.path("merged.ini")).write(document, true);
-    umask(previousMask);
-    ASSERT_TRUE(generated);
-    ASSERT_TRUE(merged);
-    EXPECT_EQ(permissions(scratch.path("generated.ini")), 0600u);
-    EXPECT_EQ(permissions(scratch.path("merged.ini")), 0600u);
+    for (const mode_t mask : {0000u, 0022u, 0077u}) {
+        SCOPED_TRACE(mask);
+        fs::remove(scratch.path("generated.ini"));
+        fs::remove(scratch.path("merged.ini"));
+        const mode_t previousMask = umask(mask);
+        const bool generated = IniFile(scratch.path("generated.ini")).generate(document, true);
+        const bool merged = IniFile(scratch.path("merged.ini")).write(document, true);
+        umask(previousMask);
+        ASSERT_TRUE(generated);
+        ASSERT_TRUE(merged);
+        EXPECT_EQ(permissions(scratch.path("generated.ini")), 0600u);
+        EXPECT_EQ(permissions(scratch.path("merged.ini")), 0600u);
+    }
 }
 
 TEST_F(IniFileTest, ReplacedFileKeepsItsPermissionBits) {

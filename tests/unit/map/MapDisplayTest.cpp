@@ -126,31 +126,40 @@ TEST_F(MapDisplayTest, TileWindowPlacesTilesAroundTheAircraft) {
     EXPECT_EQ(cachedKeys(), expected);
 }
 
-TEST_F(MapDisplayTest, WindowKeysCarryNegativeNumbersAtTheWesternEdge) {
+// West of tile 0 there is no tile: those of the window are marked tried, never asked for (no
+// folder is made for them) and never drawn, even when the cache holds an image under the key.
+TEST_F(MapDisplayTest, TilesBeyondTheWesternEdgeAreMarkedTriedAndNeverDrawn) {
     build();
     MapSettings::instance().setZoom(3);
+    ASSERT_TRUE(writeTileImage(scratch.path("west.png"), ofColor(255, 0, 0), 8));
+    ASSERT_TRUE(tileCache()[tileKeyText(-1, 4, 3)].load(scratch.path("west.png")));
     LogCapture log;
     frame(0, -179.9f);  // tile (0, 4)
     std::set<std::string> expected;
     for (int x = -2; x <= 1; ++x)
         for (int y = 2; y <= 5; ++y) expected.insert(tileKeyText(x, y, 3));
     EXPECT_EQ(cachedKeys(), expected);
-    EXPECT_TRUE(ofDirectory::doesDirectoryExist("mapTiles/3/-1/"));
+    EXPECT_TRUE(rec->ofKind(ofPrimitiveKind::Image).empty());
+    EXPECT_FALSE(ofDirectory::doesDirectoryExist("mapTiles/3/-1/"));
+    EXPECT_TRUE(ofDirectory::doesDirectoryExist("mapTiles/3/0/"));
 }
 
-// A tile that failed is tried once per run: later frames skip its empty entry without asking.
-TEST_F(MapDisplayTest, FailedTileIsNotRequestedAgain) {
+// Flying without a network is a valid way to fly: set-up says once for both views (MAP page and
+// PFD minimap) that tiles come only from the cache folder, and no frame adds a line per tile.
+TEST_F(MapDisplayTest, WithoutAServiceOneStartUpLineAndNoLinePerTile) {
+    LogCapture log;
     build();
-    LogCapture first;
-    frame(45.05f, 7.6f);
-    EXPECT_EQ(first.standardError().find("[ error ] Failed to fetch map tile: no tile service configured\n"), 0u);
-    size_t lines = 0;
-    for (char c : first.standardError()) lines += c == '\n';
-    EXPECT_EQ(lines, 16u);
-    LogCapture later;
-    frame(45.05f, 7.6f);
-    frame(45.05f, 7.6f);
-    EXPECT_EQ(later.standardError(), "");
+    MapDisplay minimap;
+    minimap.setup();
+    for (int i = 0; i < 40; ++i) {
+        frame(45.05f + 0.001f * static_cast<float>(i), 7.6f + 0.002f * static_cast<float>(i));
+        minimap.update(data);
+        minimap.draw();
+    }
+    EXPECT_EQ(log.standardOutput(), "[notice ] No tile service is configured (TILE_SERVICE_URL); map tiles come only "
+                                    "from the cache folder mapTiles/\n");
+    EXPECT_EQ(log.standardError(), "");
+    EXPECT_GT(cachedKeys().size(), 16u);  // the tiles met were tried, each once
     EXPECT_TRUE(rec->ofKind(ofPrimitiveKind::Image).empty());
 }
 
@@ -170,16 +179,50 @@ TEST_F(MapDisplayTest, ZoomOutOfRangeIsReportedOnceAndDrawsNoTiles) {
     }
 }
 
-TEST_F(MapDisplayTest, PositionThatIsNotANumberDrawsNoTiles) {
-    build();
-    LogCapture log;
+// A position that Web-Mercator tiles cannot place, as a settings file gives one (MIN_LAT = MAX_LAT
+// = 90, or 1e39, which reads as the largest float): no tile asked for or drawn, and one line per
+// view at its first such frame.
+TEST_F(MapDisplayTest, PositionTilesCannotPlaceIsReportedOncePerViewAndDrawsNoTiles) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    frame(nan, 7.6f);
-    frame(45.05f, nan);
-    EXPECT_TRUE(cachedKeys().empty());
-    EXPECT_TRUE(rec->ofKind(ofPrimitiveKind::Image).empty());
-    EXPECT_EQ(log.standardError(), "");
-    EXPECT_EQ(rec->ofKind(ofPrimitiveKind::Polygon).size(), 1u);  // the symbol still shows
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float latitude, longitude;
+        std::string why;
+    } cases[] = {
+        {nan, 7.6f, "latitude nan is not a finite number"},
+        {45.05f, nan, "longitude nan is not a finite number"},
+        {inf, 7.6f, "latitude inf is not a finite number"},
+        {-inf, 7.6f, "latitude -inf is not a finite number"},
+        {45.05f, inf, "longitude inf is not a finite number"},
+        {45.05f, -inf, "longitude -inf is not a finite number"},
+        {90, 7.6f, "latitude 90 is not between -90 and 90 (poles excluded)"},
+        {-90, 7.6f, "latitude -90 is not between -90 and 90 (poles excluded)"},
+        {ofToFloat("1e39"), 7.6f, "latitude 3.40282e+38 is not between -90 and 90 (poles excluded)"},
+        {static_cast<float>(1e39), 7.6f, "latitude inf is not a finite number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        tileCache().clear();
+        build();
+        MapDisplay minimap;
+        minimap.setup();
+        data.latitude.min = data.latitude.max = data.latitude.value = c.latitude;
+        data.longitude.min = data.longitude.max = data.longitude.value = c.longitude;
+        LogCapture log;
+        for (int i = 0; i < 20; ++i) {
+            view->update(data);
+            minimap.update(data);
+            rec->clear();
+            view->draw();
+            minimap.draw();
+            EXPECT_TRUE(rec->ofKind(ofPrimitiveKind::Image).empty());
+            EXPECT_EQ(rec->ofKind(ofPrimitiveKind::Polygon).size(), 2u);  // the symbols still show
+        }
+        const std::string line = "[ error ] Map position cannot be placed: " + c.why + "; no map tiles are drawn\n";
+        EXPECT_EQ(log.standardError(), line + line);
+        EXPECT_TRUE(cachedKeys().empty());
+        EXPECT_FALSE(ofDirectory::doesDirectoryExist("mapTiles/14"));
+    }
 }
 
 TEST_F(MapDisplayTest, ResizingTheWindowChangesNoSize) {

@@ -1,5 +1,6 @@
 // Shared set-up of the map view's unit tests: a headless 1920 × 1080 window with the recording
-// renderer, a scratch data folder, an empty tile cache and the zoom in use set for the test.
+// renderer, a scratch data folder, an empty tile cache, nothing said yet about the tile service,
+// and the zoom in use set for the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "MapSettings.h"
 #include "ScratchData.h"
 #include "TileCache.h"
+#include "TileService.h"
 #include "ofMain.h"
 #include "ofRecordingRenderer.h"
 
@@ -18,6 +20,7 @@ class MapViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tileCache().clear();
+        forgetTileServiceReports();  // each test is a start of its own
         previousZoom = MapSettings::instance().getZoom();
         MapSettings::instance().setZoom(14);
     }

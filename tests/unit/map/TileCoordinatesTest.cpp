@@ -55,8 +55,8 @@ TEST(TileCoordinates, UnusablePositionsAndZoomsGiveNoTile) {
     const struct {
         float latitude, longitude;
         int zoom;
-    } cases[] = {{45, 7, -1}, {45, 7, 31}, {45, 7, 99999}, {nan, 7, 14}, {45, nan, 14},
-                 {inf, 7, 14}, {90, 7, 30}, {45, 3e38f, 30}};
+    } cases[] = {{45, 7, -1}, {45, 7, 31}, {45, 7, 99999}, {nan, 7, 14}, {45, nan, 14}, {inf, 7, 14},
+                 {45, -inf, 14}, {90, 7, 14}, {-90, 7, 14}, {90, 7, 30}, {45, 3e38f, 30}};
     for (const auto& c : cases) {
         const TileCoordinates tile = webMercatorTile(c.latitude, c.longitude, c.zoom);
         EXPECT_FALSE(tile.valid) << c.latitude << " " << c.longitude << " zoom " << c.zoom;
@@ -65,6 +65,18 @@ TEST(TileCoordinates, UnusablePositionsAndZoomsGiveNoTile) {
     }
     EXPECT_TRUE(zoomInRange(0));
     EXPECT_TRUE(zoomInRange(30));
+}
+
+// At zoom 30 the last tile number is 2^30 − 1; at 31 the shift would not fit an int.
+TEST(TileCoordinates, TilesExistFromZeroToTwoToTheZoomLessOne) {
+    const int last30 = (1 << 30) - 1;
+    const struct {
+        int x, y, zoom;
+        bool exists;
+    } cases[] = {{0, 0, 0, true},   {1, 0, 0, false},          {0, -1, 0, false},        {7, 7, 3, true},
+                 {8, 3, 3, false},  {3, 8, 3, false},          {-1, 3, 3, false},        {last30, last30, 30, true},
+                 {0, 0, 31, false}, {last30 + 1, 0, 30, false}, {0, 0, -1, false}};
+    for (const auto& c : cases) EXPECT_EQ(tileExists(c.x, c.y, c.zoom), c.exists) << c.x << " " << c.y << " " << c.zoom;
 }
 
 TEST(TileCoordinates, KeysJoinZoomXAndYWithSigns) {

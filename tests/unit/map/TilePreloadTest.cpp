@@ -21,7 +21,7 @@ struct PreloadCase {
     std::function<void(const ScratchData&)> prepare;  // files under data/mapTiles/
     std::string expectedLog;                          // standard output
     std::set<std::string> expectedKeys;
-    bool decodeError = false;  // the image loader reports a file that does not decode
+    std::string expectedErrors;  // standard error, "DATA/" standing for the data folder
 };
 void PrintTo(const PreloadCase& c, std::ostream* out) { *out << c.name; }
 
@@ -47,11 +47,11 @@ TEST_P(TilePreloadTest, LogsEveryEntryAndStoresTheTilesThatDecode) {
     view.loadOfflineTiles(14);
     EXPECT_EQ(log.standardOutput(), c.expectedLog);
     EXPECT_EQ(cachedKeys(), c.expectedKeys);
-    if (c.decodeError) {
-        EXPECT_NE(log.standardError().find("[ error ] ofImage: "), std::string::npos) << log.standardError();
-    } else {
-        EXPECT_EQ(log.standardError(), "");
-    }
+    std::string expectedErrors = c.expectedErrors;
+    for (size_t at = expectedErrors.find("DATA/"); at != std::string::npos;
+         at = expectedErrors.find("DATA/", at + scratch.data().size()))
+        expectedErrors.replace(at, 5, scratch.data());
+    EXPECT_EQ(log.standardError(), expectedErrors);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -89,7 +89,19 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::create_directories(s.path("mapTiles/14/8536"));
                         s.write("mapTiles/14/8536/9.jpg", "<html>not a tile</html>");
                     },
-                    oneFile("8536", "9.jpg"), {}, true}));
+                    oneFile("8536", "9.jpg"),
+                    {},
+                    "[ error ] ofImage: load(): could not decode \"DATA/mapTiles/14/8536/9.jpg\": "
+                    "FreeImage (JPEG): Not a JPEG file: starts with 0x3c 0x68\n"},
+        PreloadCase{"a JPEG cut short is loaded, its trouble said once",
+                    [](const ScratchData& s) {
+                        const std::string jpeg = tileJpegBytes(ofColor(200, 0, 0), 256, "14/8536/5");
+                        s.write("mapTiles/14/8536/5.jpg", jpeg.substr(0, jpeg.size() * 6 / 10));
+                    },
+                    oneFile("8536", "5.jpg") + notice("Loaded Image offline, key: 14_8536_5"),
+                    {"14_8536_5"},
+                    "[ error ] ofImage: load(): \"DATA/mapTiles/14/8536/5.jpg\" may be damaged: "
+                    "FreeImage (JPEG): Premature end of JPEG file\n"}));
 
 TEST_F(MapViewTest, MissingZoomFolderIsAnError) {
     MapDisplay view;

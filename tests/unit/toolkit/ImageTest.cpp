@@ -5,6 +5,7 @@
 
 #include "LogCapture.h"
 #include "ScratchData.h"
+#include "TileImages.h"
 #include "ofMain.h"
 #include "ofGlyphAtlas.h"
 #include "ofRecordingRenderer.h"
@@ -282,6 +283,71 @@ TEST_F(ImageTest, DeferredErrorsAreTheLinesALoadWouldLog) {
     LogCapture logged;
     EXPECT_FALSE(image.load(data.path("broken.jpg")));
     EXPECT_EQ(logged.standardError(), expected);
+}
+
+// The decoder's complaint appears once, in the one line that names the file, whether the file
+// fails or still decodes (a JPEG cut short decodes, its missing part grey).
+TEST_F(ImageTest, FileTroubleIsOneLineWithTheFileName) {
+    const std::string jpeg = tileJpegBytes(ofColor(10, 120, 200), 256, "14/8536/5892");
+    const struct {
+        const char* name;
+        std::string contents;
+        bool loads;
+        std::string line;  // after "[ error ] ofImage: load(): ", the path standing for PATH
+    } cases[] = {
+        {"text named as a JPEG", "<html>not a tile</html>", false,
+         "could not decode \"PATH\": FreeImage (JPEG): Not a JPEG file: starts with 0x3c 0x68"},
+        {"a JPEG cut short", jpeg.substr(0, jpeg.size() * 6 / 10), true,
+         "\"PATH\" may be damaged: FreeImage (JPEG): Premature end of JPEG file"},
+        {"a JPEG cut inside its tables", jpeg.substr(0, 300), false,
+         "could not decode \"PATH\": FreeImage (JPEG): Premature end of JPEG file; "
+         "FreeImage (JPEG): Invalid JPEG file structure: missing SOS marker"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.write("tile.jpg", c.contents);
+        std::string line = "[ error ] ofImage: load(): " + c.line + "\n";
+        line.replace(line.find("PATH"), 4, data.path("tile.jpg"));
+        LogCapture log;
+        ofImage image;
+        EXPECT_EQ(image.load("tile.jpg"), c.loads);
+        EXPECT_EQ(log.standardError(), line);
+    }
+}
+
+// A downloaded body is decoded in memory; only a clean decode that, for a JPEG, reaches the
+// end-of-image marker counts as whole.
+TEST_F(ImageTest, MemoryDecodeTellsWhatKeepsTheBytesFromAWholeImage) {
+    const std::string jpeg = tileJpegBytes(ofColor(10, 120, 200), 256, "14/8536/5892");
+    ofPixels pixels(4, 4, 3);
+    ASSERT_TRUE(ofSaveImage(pixels, "whole.png"));
+    const std::string endMarker = "the JPEG data does not end with its end-of-image marker";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool decodes;
+        std::string trouble;
+    } cases[] = {
+        {"a whole JPEG", jpeg, true, ""},
+        {"a whole PNG", data.read("whole.png"), true, ""},
+        {"a JPEG cut at 60 %", jpeg.substr(0, jpeg.size() * 6 / 10), true,
+         "FreeImage (JPEG): Premature end of JPEG file; " + endMarker},
+        {"a JPEG without its last two bytes", jpeg.substr(0, jpeg.size() - 2), true,
+         "FreeImage (JPEG): Premature end of JPEG file; " + endMarker},
+        {"a whole JPEG with bytes after its end", jpeg + "tail", true, endMarker},
+        {"an error page", "<html>quota exceeded</html>", false, "no image format recognised in its first bytes"},
+        {"nothing", "", false, "no bytes"},
+    };
+    LogCapture quiet;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ofImage image;
+        std::string trouble = "left from before";
+        EXPECT_EQ(image.loadFromMemory(c.bytes, trouble), c.decodes);
+        EXPECT_EQ(image.isAllocated(), c.decodes);
+        EXPECT_EQ(trouble, c.trouble);
+    }
+    EXPECT_EQ(quiet.standardError(), "");
 }
 
 }  // namespace
