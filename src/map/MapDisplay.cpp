@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iomanip>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -151,6 +152,14 @@ bool MapDisplay::tilesDrawable() {
             ofLogError() << "Map position cannot be placed: " << problem << "; no map tiles are drawn";
         positionComplaintLogged = true;
         return false;
+    }
+    // Far beyond ±180° the tile numbers would not fit an int.
+    if (!positionValid) {
+        if (!positionComplaintLogged)
+            ofLogError() << std::setprecision(9) << "Map position cannot be placed: latitude " << latitude
+                         << ", longitude " << longitude << " give no tile numbers at zoom " << zoom
+                         << "; no map tiles are drawn";
+        positionComplaintLogged = true;
     }
     return positionValid;
 }

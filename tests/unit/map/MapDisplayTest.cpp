@@ -199,6 +199,7 @@ TEST_F(MapDisplayTest, PositionTilesCannotPlaceIsReportedOncePerViewAndDrawsNoTi
         {-90, 7.6f, "latitude -90 is not between -90 and 90 (poles excluded)"},
         {ofToFloat("1e39"), 7.6f, "latitude 3.40282e+38 is not between -90 and 90 (poles excluded)"},
         {static_cast<float>(1e39), 7.6f, "latitude inf is not a finite number"},
+        {45.05f, 1e30f, "latitude 45.0499992, longitude 1.00000002e+30 give no tile numbers at zoom 14"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
