@@ -266,6 +266,7 @@ void DataScene::drawTable(const std::vector<Row>& rows, const std::string& title
 void DataScene::drawTableTitle(float x, float y, const std::string& title) {
     ofSetLineWidth(3);
     ofSetColor(kDarkSlateBlue);
+    ofFill();
     ofDrawRectangle(x + 3, y + 3, titleWidth - 6, titleHeight - 6);
     ofSetColor(kDarkSlateGray);
     ofSetLineWidth(3);
