@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "MapDisplay.h"
+#include "ScratchData.h"
 #include "TileCache.h"
 #include "TileDecoder.h"
 #include "ofMain.h"
@@ -33,13 +34,13 @@ double residentMegabytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// A data folder with the tiles, made once for the run and removed at exit.
+// A scratch data folder with the tiles in its tile cache directory, made once for the run and
+// removed at exit; the data path points at it from then on.
 struct StoredTiles {
     StoredTiles() {
-        root = (fs::temp_directory_path() / ("kavel-preload-bench-" + std::to_string(getpid()))).string();
         ofPixels pixels(512, 512, 3);
         for (int x = 0; x < kColumns; ++x) {
-            const std::string folder = root + "/mapTiles/" + std::to_string(kZoom) + "/" + std::to_string(8000 + x);
+            const std::string folder = data.path("mapTiles/" + std::to_string(kZoom) + "/" + std::to_string(8000 + x));
             fs::create_directories(folder);
             for (int y = 0; y < kRows; ++y) {
                 texture(pixels, x * kRows + y);
@@ -48,11 +49,6 @@ struct StoredTiles {
                 files.push_back(file);
             }
         }
-        ofSetDataPathRoot(root);
-    }
-    ~StoredTiles() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     static void texture(ofPixels& pixels, int seed) {
         uint32_t state = 2654435761u * static_cast<uint32_t>(seed + 1);
@@ -67,7 +63,7 @@ struct StoredTiles {
             }
         }
     }
-    std::string root;
+    ScratchData data;
     std::vector<std::string> files;
 };
 

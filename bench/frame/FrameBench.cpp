@@ -6,6 +6,10 @@
 // The cases take turns over several rounds so that a change of load hits them alike. Quote
 // the ratios; absolute times drift between machines.
 //
+// Every case runs against a scratch copy of the data folder (ScratchData: the fonts and mask
+// shaders of bin/data/), removed at the end: the settings file, data logs and tile folders that
+// the application cases make never reach bin/data/.
+//
 // Needs a display. Without one, start a private X server first, e.g.
 //   Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>/tmp/display &
 //   DISPLAY=:$(cat /tmp/display) build/bench/frame_bench
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "FrameCase.h"
+#include "ScratchData.h"
 #include "ofGLRenderer.h"
 #include "ofMain.h"
 
@@ -127,7 +132,7 @@ int main(int argc, char** argv) {
         if (option == "--rounds") rounds = std::max(1, std::atoi(value));
         if (option == "--case") only = value;
     }
-    ofSetDataPathRoot(KAVEL_DATA_DIR);
+    ScratchData scratch;
     if (!openWindow()) {
         std::fprintf(stderr, "frame_bench: no window (is DISPLAY set? see the comment at the top of FrameBench.cpp)\n");
         return 1;

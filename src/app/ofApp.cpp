@@ -9,15 +9,13 @@
 #include "MapScene.h"
 #include "MapSettings.h"
 #include "PfdScene.h"
+#include "ScaledBy.h"
 #include "Truncate.h"
 
 namespace {
 
 constexpr int kPfdPage = 0, kMapPage = 1, kDataPage = 2;
 const std::string kSettingsFile = "settings.ini";
-
-// A product formed in double precision and stored as a float, as the layout rules have it.
-float scaledBy(double factor, double length) { return static_cast<float>(factor * length); }
 
 // "STARTING_TAB" counts the tabs from the left: MAP, PFD, DATA.
 int pageForStartingTab(int startingTab) {

@@ -73,7 +73,9 @@ std::string formatLogFileName(const std::tm& t) {
 std::string numberedLogFileName(const std::string& name, int n) {
     if (n <= 1) return name;
     const std::string suffix = ".txt";
-    size_t stem = name.size() >= suffix.size() && name.ends_with(suffix) ? name.size() - suffix.size() : name.size();
+    const bool endsInSuffix =
+        name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    const size_t stem = endsInSuffix ? name.size() - suffix.size() : name.size();
     return name.substr(0, stem) + "_" + std::to_string(n) + name.substr(stem);
 }
 

@@ -4,16 +4,10 @@
 
 #include "EventFlag.h"
 #include "FlightData.h"
+#include "ScaledBy.h"
+#include "UnitFactors.h"
 
 namespace {
-
-// A product formed in double precision and stored as a float, as the layout rules have it.
-float scaledBy(double factor, double length) { return static_cast<float>(factor * length); }
-
-constexpr float kKnotsPerMs = 1.9438444f;
-constexpr float kFeetPerM = 3.28084f;
-constexpr float kInHgPerPa = 0.000295f;
-constexpr float kMsPerG = 9.81f;
 
 // How one unit system shows a channel: multiplied by a factor, or divided by 9.81 for g.
 struct Shown {
@@ -38,14 +32,14 @@ using FD = FlightData;
 const ChannelRow kAirDataRows[] = {
     {L::Oat, &FD::outsideAirTemperature, same(" C"), same(" C")},
     {L::StaticPress, &FD::staticPressure, same(" Pa"), times(kInHgPerPa, " HG IN")},
-    {L::PressAltitude, &FD::pressureAltitude, same(" M"), times(kFeetPerM, " FEET")},
+    {L::PressAltitude, &FD::pressureAltitude, same(" M"), times(kFeetPerMetre, " FEET")},
     {L::DynPress, &FD::dynamicPressure, same(" Pa"), times(kInHgPerPa, " HG IN")},
     {L::RawStPress, &FD::rawStaticPressure, same(" PA"), times(kInHgPerPa, " HG IN")},
     {L::RawDynPress, &FD::rawDynamicPressure, same(" PA"), times(kInHgPerPa, " HG IN")},
-    {L::IndAltitude, &FD::indicatedAltitude, same(" M"), times(kFeetPerM, " FEET")},
-    {L::Cas, &FD::calibratedAirspeed, same(" M/S"), times(kKnotsPerMs, " KNOTS")},
-    {L::Ias, &FD::indicatedAirspeed, same(" M/S"), times(kKnotsPerMs, " KNOTS")},
-    {L::Tas, &FD::trueAirspeed, same(" M/S"), times(kKnotsPerMs, " KNOTS")},
+    {L::IndAltitude, &FD::indicatedAltitude, same(" M"), times(kFeetPerMetre, " FEET")},
+    {L::Cas, &FD::calibratedAirspeed, same(" M/S"), times(kKnotsPerMps, " KNOTS")},
+    {L::Ias, &FD::indicatedAirspeed, same(" M/S"), times(kKnotsPerMps, " KNOTS")},
+    {L::Tas, &FD::trueAirspeed, same(" M/S"), times(kKnotsPerMps, " KNOTS")},
     {L::AoaOmre, &FD::aoaOmre, same(" DEG"), same(" DEG")},
     {L::AosOmre, &FD::aosOmre, same(" DEG"), same(" DEG")},
     {L::AoaVane, &FD::aoaVane, same(" DEG"), same(" DEG")},
@@ -56,8 +50,8 @@ const ChannelRow kAttitudeRows[] = {
     {L::Roll, &FD::roll, same(" DEG"), same(" DEG")},
     {L::Pitch, &FD::pitch, same(" DEG"), same(" DEG")},
     {L::Yaw, &FD::yaw, same(" DEG"), same(" DEG")},
-    {L::TasDot, &FD::tasRate, same(" M/S^2"), times(kKnotsPerMs, " KN/S")},
-    {L::ClimbRate, &FD::verticalSpeed, same(" M/S"), times(kKnotsPerMs, " KNOTS")},
+    {L::TasDot, &FD::tasRate, same(" M/S^2"), times(kKnotsPerMps, " KN/S")},
+    {L::ClimbRate, &FD::verticalSpeed, same(" M/S"), times(kKnotsPerMps, " KNOTS")},
     {L::MagHeading, &FD::magneticHeading, same(" DEG"), same(" DEG")},
     {L::MagRoll, &FD::magneticRoll, same(" DEG"), same(" DEG")},
     {L::MagPitch, &FD::magneticPitch, same(" DEG"), same(" DEG")},
@@ -73,17 +67,17 @@ const ChannelRow kAttitudeRows[] = {
 const ChannelRow kGnssChannelRows[] = {
     {L::Latitude, &FD::latitude, same(" DEG"), same(" DEG")},
     {L::Longitude, &FD::longitude, same(" DEG"), same(" DEG")},
-    {L::GpsVelNorth, &FD::gpsVelocityNorth, same(" M/S"), times(kKnotsPerMs, " KNOTS")},
-    {L::GpsVelEast, &FD::gpsVelocityEast, same(" M/S"), times(kKnotsPerMs, " KNOTS")},
-    {L::GpsVelUp, &FD::gpsVelocityUp, same(" M/S"), times(kKnotsPerMs, " KNOTS")},
-    {L::GpsHeight, &FD::gpsHeight, same("M"), times(kFeetPerM, " FEET")},
+    {L::GpsVelNorth, &FD::gpsVelocityNorth, same(" M/S"), times(kKnotsPerMps, " KNOTS")},
+    {L::GpsVelEast, &FD::gpsVelocityEast, same(" M/S"), times(kKnotsPerMps, " KNOTS")},
+    {L::GpsVelUp, &FD::gpsVelocityUp, same(" M/S"), times(kKnotsPerMps, " KNOTS")},
+    {L::GpsHeight, &FD::gpsHeight, same("M"), times(kFeetPerMetre, " FEET")},
 };
 
 constexpr size_t kGnssRowCount = 2 + std::size(kGnssChannelRows);
 
 float converted(float v, const Shown& shown) {
     if (shown.conversion == Shown::Times) return v * shown.factor;
-    if (shown.conversion == Shown::InG) return v / kMsPerG;
+    if (shown.conversion == Shown::InG) return v / kMetresPerSecondSquaredPerG;
     return v;
 }
 
@@ -266,6 +260,7 @@ void DataScene::drawTable(const std::vector<Row>& rows, const std::string& title
 void DataScene::drawTableTitle(float x, float y, const std::string& title) {
     ofSetLineWidth(3);
     ofSetColor(kDarkSlateBlue);
+    ofFill();
     ofDrawRectangle(x + 3, y + 3, titleWidth - 6, titleHeight - 6);
     ofSetColor(kDarkSlateGray);
     ofSetLineWidth(3);
@@ -341,6 +336,7 @@ void DataScene::drawValueText(const std::string& label, float value, const ofCol
 
 void DataScene::drawFlagButton() {
     ofSetColor(eventFlag ? ofColor(255, 0, 0) : kBlack);
+    ofFill();  // the button is a filled box whatever the graphs before it left
     ofDrawRectRounded(flagButton, 5);
     ofSetColor(kWhite);
     const std::string flag = "FLAG";

@@ -71,7 +71,8 @@ public:
     const TrendGraph* getAosOmreGraph() const { return aosOmreGraph.get(); }
     const ofRectangle& getFlagButton() const { return flagButton; }
 
-    // Row labels, in the order of the page's label fields.
+    // Row labels: each indexes its text in the page's labels, whose texts kLabelTexts in
+    // DataScene.cpp lists in this order.
     enum Label {
         Time, IntClock, Oat, StaticPress, PressAltitude, DynPress, Ias, Cas, IndAltitude, Tas, AoaOmre, AosOmre,
         AoaVane, AosVane, Roll, Pitch, Yaw, TasDot, ClimbRate, MagHeading, MagRoll, MagPitch, RollRate, PitchRate,

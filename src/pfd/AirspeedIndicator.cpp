@@ -7,11 +7,11 @@
 #include "TapeDrawing.h"
 #include "TapeNumbers.h"
 #include "Truncate.h"
+#include "UnitFactors.h"
 
 namespace {
 const char* const section = "AIRSPEED INDICATOR";
 const char* const fontFile = "fonts/Orbitron-Regular.ttf";
-constexpr float knotsPerMps = 1.9438444f;
 
 // The bar spans 24 degrees nose up to -20 nose down; the pointer never leaves it.
 constexpr float aoaTop = 24, aoaBottom = -20;
@@ -96,13 +96,14 @@ void AirspeedIndicator::update(const FlightData& data) {
     float indicated = data.indicatedAirspeed.clamped();
     float north = data.gpsVelocityNorth.clamped();
     float east = data.gpsVelocityEast.clamped();
+    // The ground speed stays in double, the factor included, up to its one rounding to float.
     double overGround = std::sqrt(static_cast<double>(north) * north + static_cast<double>(east) * east);
     if (unitSystem == 1) {
-        speed = indicated * knotsPerMps;
-        tapeOffset = indicated * pxPerKnot * knotsPerMps;
-        trueAirspeed = data.trueAirspeed.clamped() * knotsPerMps;
-        tasRate = data.tasRate.clamped() * knotsPerMps;
-        groundSpeed = static_cast<float>(overGround * knotsPerMps);
+        speed = indicated * kKnotsPerMps;
+        tapeOffset = indicated * pxPerKnot * kKnotsPerMps;
+        trueAirspeed = data.trueAirspeed.clamped() * kKnotsPerMps;
+        tasRate = data.tasRate.clamped() * kKnotsPerMps;
+        groundSpeed = static_cast<float>(overGround * kKnotsPerMps);
     } else {
         speed = indicated;
         tapeOffset = speed * pxPerMps;
@@ -217,7 +218,7 @@ void AirspeedIndicator::drawScale() {
     float k = unitSystem == 1 ? pxPerKnot : pxPerMps;
     float top = maxSpeed;
     if (unitSystem == 1) {
-        scaleTopKnots = maxSpeed * knotsPerMps;
+        scaleTopKnots = maxSpeed * kKnotsPerMps;
         top = scaleTopKnots;
     }
     scaleTop = std::round(top);

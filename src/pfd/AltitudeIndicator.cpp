@@ -6,13 +6,11 @@
 #include "TapeDrawing.h"
 #include "TapeNumbers.h"
 #include "Truncate.h"
+#include "UnitFactors.h"
 
 namespace {
 const char* const section = "ALTITUDE INDICATOR";
 const char* const fontFile = "fonts/Orbitron-Regular.ttf";
-constexpr float feetPerMetre = 3.28084f;
-constexpr float fpmPerMps = 196.85f;
-constexpr float inHgPerPa = 0.000295f;
 constexpr float lowestAltitude = -300;  // the scale's first label, display units
 
 const ofColor captionColor(0, 255, 255);
@@ -125,14 +123,14 @@ void AltitudeIndicator::update(const FlightData& data) {
     float climb = data.verticalSpeed.clamped();
     float heightAboveEllipsoid = data.gpsHeight.clamped();
     if (unitSystem == 1) {
-        tapeOffset = altitude * pxPerFoot * feetPerMetre;
-        displayedAltitude = altitude * feetPerMetre;
-        pressure = staticPressure * inHgPerPa;
+        tapeOffset = altitude * pxPerFoot * kFeetPerMetre;
+        displayedAltitude = altitude * kFeetPerMetre;
+        pressure = staticPressure * kInHgPerPa;
         pressureText.clear();
         appendGeneralText(pressureText, pressure);
-        verticalSpeed = climb * fpmPerMps;
+        verticalSpeed = climb * kFeetPerMinutePerMps;
         vsOffset = ofClamp(-verticalSpeed * pxPerFpm, -2000 * pxPerFpm, 2000 * pxPerFpm);
-        gpsHeight = truncateToInt(heightAboveEllipsoid * feetPerMetre);
+        gpsHeight = truncateToInt(heightAboveEllipsoid * kFeetPerMetre);
     } else {
         displayedAltitude = altitude;
         tapeOffset = displayedAltitude * pxPerMetre;
@@ -211,7 +209,7 @@ void AltitudeIndicator::drawScale() {
     float k = unitSystem == 1 ? pxPerFoot : pxPerMetre;
     float n;
     if (unitSystem == 1) {
-        scaleSpanFeet = (maxAltitude - lowestAltitude) * feetPerMetre;
+        scaleSpanFeet = (maxAltitude - lowestAltitude) * kFeetPerMetre;
         scaleSpanFeetWhole = std::round(scaleSpanFeet);
         majorTickBoundFeet = scaleSpanFeetWhole * 0.01f;
         n = majorTickBoundFeet;

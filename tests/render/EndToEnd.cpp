@@ -1,4 +1,4 @@
-// The real program, started from a scratch copy of bin/ under a private Xvfb with no
+// The real program of this build, copied beside a scratch data folder, under a private Xvfb with no
 // settings file: it must create the default settings, write its data log, and end cleanly on
 // Escape. Skips, saying why, when there is no X server, no xdotool, no built program, or the
 // window backend cannot open a window here.
@@ -99,7 +99,7 @@ std::vector<std::string> split(const std::string& text, char separator) {
 }
 
 TEST(EndToEnd, FirstStartWritesTheSettingsAndTheLogAndEndsOnEscape) {
-    const std::string program = std::string(KAVEL_BIN_DIR) + "/kavel";
+    const std::string program = KAVEL_PROGRAM;  // this build's: the sanitizer build's is its own
     if (!fs::exists(program)) GTEST_SKIP() << "the program is not built: " << program;
     if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     if (!onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";

@@ -1,6 +1,8 @@
-// A scratch data folder for one test: a fresh temporary folder holding "data/" with the
-// program's fonts and mask shaders and empty "output/" and "mapTiles/" folders. The toolkit's
-// data path points at it while the object lives; the folder is removed afterwards.
+// A scratch data folder for one test or one benchmark run: a fresh temporary folder holding
+// "data/" with the program's fonts and mask shaders (copied from bin/data/) and empty "output/"
+// and "mapTiles/" folders. The toolkit's data path points at it while the object lives; the
+// folder is removed afterwards. Settings files, data logs and tiles written while it lives
+// land there, never in a user's bin/data/.
 #pragma once
 
 #include <string>

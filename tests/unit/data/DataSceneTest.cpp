@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DataScene.h"
@@ -230,6 +231,30 @@ TEST_F(DataSceneTest, GnssTableLeavesItsLowerThreeGridRowsEmpty) {
     EXPECT_NEAR(lowest, -kQuadrantH / 2 + kTitleH + 4 * kCellH, 2e-3f);
     ASSERT_NE(onlyText("INT. CLOCK"), nullptr);
     EXPECT_EQ(recorder->texts("").size(), 1u);  // its value: nothing on the right
+}
+
+// Every title box comes out filled even when the drawing before it left fill off.
+TEST_F(DataSceneTest, TitleBoxesAreFilledWhateverFillWasLeftOn) {
+    auto scene = makeScene();
+    scene->update(data);
+    const std::vector<std::pair<std::string, std::function<void()>>> titles = {
+        {"AIR DATA", [&] { scene->drawAirDataTable(); }},
+        {"ATTITUDE & HEADING DATA", [&] { scene->drawAttitudeTable(); }},
+        {"GNSS DATA", [&] { scene->drawGnssTable(); }},
+        {"OMRE VS VANE", [&] { scene->drawComparisonTitle(); }},
+    };
+    for (const auto& [title, draw] : titles) {
+        SCOPED_TRACE(title);
+        recorder->clear();
+        ofNoFill();
+        draw();
+        auto rects = recorder->ofKind(ofPrimitiveKind::Rectangle);
+        ASSERT_GE(rects.size(), 2u);
+        EXPECT_EQ(rects[0]->color, ofColor(72, 61, 139));
+        EXPECT_TRUE(rects[0]->filled);
+        EXPECT_FALSE(rects[1]->filled);  // its frame
+        EXPECT_TRUE(ofGetStyle().filled);
+    }
 }
 
 TEST_F(DataSceneTest, LayoutStaysAfterAResize) {

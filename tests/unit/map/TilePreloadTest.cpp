@@ -58,32 +58,32 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, TilePreloadTest,
     ::testing::Values(
         PreloadCase{"empty zoom folder", [](const ScratchData& s) { fs::create_directories(s.path("mapTiles/14")); },
-                    kLoading, {}},
+                    kLoading, {}, ""},
         PreloadCase{"x folder with a leading zero", [](const ScratchData& s) { tile(s, "mapTiles/14/0123/7.jpg"); },
-                    oneFile("0123", "7.jpg") + notice("Loaded Image offline, key: 14_0123_7"), {"14_0123_7"}},
+                    oneFile("0123", "7.jpg") + notice("Loaded Image offline, key: 14_0123_7"), {"14_0123_7"}, ""},
         PreloadCase{"a PNG is loaded like a JPEG", [](const ScratchData& s) { tile(s, "mapTiles/14/8536/5.png"); },
-                    oneFile("8536", "5.png") + notice("Loaded Image offline, key: 14_8536_5"), {"14_8536_5"}},
+                    oneFile("8536", "5.png") + notice("Loaded Image offline, key: 14_8536_5"), {"14_8536_5"}, ""},
         PreloadCase{"a backup keeps its inner extension",
                     [](const ScratchData& s) {
                         tile(s, "mapTiles/14/8536/5.jpg");
                         fs::rename(s.path("mapTiles/14/8536/5.jpg"), s.path("mapTiles/14/8536/5.jpg.bak"));
                     },
-                    oneFile("8536", "5.jpg.bak") + notice("Loaded Image offline, key: 14_8536_5.jpg"), {"14_8536_5.jpg"}},
+                    oneFile("8536", "5.jpg.bak") + notice("Loaded Image offline, key: 14_8536_5.jpg"), {"14_8536_5.jpg"}, ""},
         PreloadCase{"a name without a dot is its own stem",
                     [](const ScratchData& s) {
                         tile(s, "mapTiles/14/-1/5.jpg");
                         fs::rename(s.path("mapTiles/14/-1/5.jpg"), s.path("mapTiles/14/-1/5"));
                     },
-                    oneFile("-1", "5") + notice("Loaded Image offline, key: 14_-1_5"), {"14_-1_5"}},
+                    oneFile("-1", "5") + notice("Loaded Image offline, key: 14_-1_5"), {"14_-1_5"}, ""},
         PreloadCase{"a file directly in the zoom folder",
                     [](const ScratchData& s) {
                         fs::create_directories(s.path("mapTiles/14"));
                         s.write("mapTiles/14/readme.txt", "notes");
                     },
-                    kLoading + notice("Found directory: readme.txt"), {}},
+                    kLoading + notice("Found directory: readme.txt"), {}, ""},
         PreloadCase{"a folder inside an x folder is not entered",
                     [](const ScratchData& s) { tile(s, "mapTiles/14/8536/inner/5.jpg"); },
-                    oneFile("8536", "inner"), {}},
+                    oneFile("8536", "inner"), {}, ""},
         PreloadCase{"a file that does not decode",
                     [](const ScratchData& s) {
                         fs::create_directories(s.path("mapTiles/14/8536"));

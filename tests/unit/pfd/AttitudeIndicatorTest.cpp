@@ -71,8 +71,9 @@ protected:
     }
 
     // A point of the turned and shifted picture (horizon frame: x along the horizon, y down,
-    // 0 on the horizon) in window pixels, from the definition: the picture moves pitch × H / 99
-    // towards its sky side and turns clockwise by the roll about the centre.
+    // 0 on the horizon) in window pixels, worked out here apart from the indicator's code: the
+    // picture moves pitch × H / 99 towards its sky side and turns clockwise by the roll about
+    // the centre.
     glm::vec2 pictureToWindow(float x, float y, float pitch, float roll) const {
         float a = ofDegToRad(roll);
         float yy = y - pitch * pixelsPerDegree;
