@@ -2,6 +2,8 @@
 // of 25 tiles): the preload as the application runs it, decoding on every hardware thread,
 // beside a one-thread decode of the same files. The counter "resident_MB" is the process's
 // resident size after the preload, with the cache holding all 1,000 tiles (1 MiB each as RGBA).
+// The tiles of the pass before are given back outside the timing: at start-up the cache is
+// empty, and giving back 1 GiB of pixels took about 65 ms on its own.
 //
 // The tiles have texture, not one flat colour, so that the decoder does the work a satellite
 // image gives it.
@@ -91,7 +93,9 @@ void BM_PreloadOfOneZoom(benchmark::State& state) {
     stored();
     MapDisplay view;
     for (auto _ : state) {
+        state.PauseTiming();
         tileCache().clear();
+        state.ResumeTiming();
         Silence quiet;
         view.loadOfflineTiles(kZoom);
     }
