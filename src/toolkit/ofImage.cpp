@@ -240,15 +240,16 @@ void decodeInto(Decoding& result, const ImageSource& source, ofPixelPool* pool) 
 
 // ---- JPEGs straight into their pixels --------------------------------------------------------
 //
-// A tile of 512 × 512 took about 2.2 ms through FreeImage on one thread: its decode into a bitmap
-// of its own, its swap of red and blue, a second read of the header for the size check, our copy
-// into zeroed RGBA and the page faults of both. libjpeg (the library FreeImage decodes JPEGs with)
-// writes RGBA rows into the image's pixels itself, in about 1.4 ms. It is set up as FreeImage
-// sets it up by default (fast integer transform, no fancy upsampling), so the pixels are the same
-// bytes. Only a file that FreeImage would read as it comes goes this way: greys, YCbCr or RGB,
-// no markers that FreeImage reads (comments, Exif, ICC profiles and the like), and not one word
-// from libjpeg: a warning or an error sends the file through FreeImage after all, which reports
-// its trouble and gives its pixels as ever.
+// A textured tile of 512 × 512 took 2.0–2.3 ms on one thread through FreeImage: its decode into
+// a bitmap of its own, its swap of red and blue, a second read of the header for the size check,
+// our copy into zeroed RGBA and the page faults of both. libjpeg (the library FreeImage decodes
+// JPEGs with) writing RGBA rows into the image's pixels itself takes 1.6–1.9 ms, about 0.5 ms of
+// it the first touch of those pixels. It is set up as FreeImage sets it up by default (fast
+// integer transform, no fancy upsampling), so the pixels are the same bytes. Only a file that
+// FreeImage would read as it comes goes this way: grey, YCbCr or RGB, no markers that FreeImage
+// reads (comments, Exif, ICC profiles and the like), and not one word from libjpeg: a warning or
+// an error sends the file through FreeImage after all, which reports its trouble and gives its
+// pixels as ever (it even goes on past some errors that stop libjpeg).
 
 // libjpeg stops here, at its first error or warning.
 struct JpegStop {
@@ -415,6 +416,19 @@ std::string troubleOf(const Decoding& decoding, std::string_view bytes) {
     return joined(trouble);
 }
 
+// The pixels of the file, or null with its one line logged (or deferred).
+std::shared_ptr<ofImageData> loadFile(const std::string& path, ofPixelPool* pool) {
+    std::string resolved = ofToDataPath(path);
+    if (!ofFile(resolved).isFile()) {
+        ImageError() << "load(): couldn't find image \"" << resolved << "\"";
+        return nullptr;
+    }
+    Decoding decoding = decode(ImageSource(resolved), jpegFileBytes(resolved), pool);
+    const std::string trouble = troubleLine(decoding, resolved);
+    if (!trouble.empty()) ImageError() << trouble;
+    return std::move(decoding.pixels);
+}
+
 }  // namespace
 
 ofPixelBytes::ofPixelBytes(size_t n)
@@ -506,23 +520,6 @@ bool ofSaveImage(const ofPixels& pixels, const std::string& path) {
     }
     return true;
 }
-
-namespace {
-
-// The pixels of the file, or null with its one line logged (or deferred).
-std::shared_ptr<ofImageData> loadFile(const std::string& path, ofPixelPool* pool) {
-    std::string resolved = ofToDataPath(path);
-    if (!ofFile(resolved).isFile()) {
-        ImageError() << "load(): couldn't find image \"" << resolved << "\"";
-        return nullptr;
-    }
-    Decoding decoding = decode(ImageSource(resolved), jpegFileBytes(resolved), pool);
-    const std::string trouble = troubleLine(decoding, resolved);
-    if (!trouble.empty()) ImageError() << trouble;
-    return std::move(decoding.pixels);
-}
-
-}  // namespace
 
 bool ofImage::load(const std::string& path) {
     data.reset();

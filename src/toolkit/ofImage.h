@@ -40,9 +40,10 @@ private:
 
 // Memory for the pixels of many images loaded together (the map's start-up preload), carved from
 // blocks of 64 MiB instead of one allocation an image. The C library maps an image of a MiB on
-// its own (mmap) and unmaps it when it goes, and every such mapping stops the page faults of
-// every other thread: 1,000 tiles on eight threads took about 600 ms so, about 350 ms from
-// blocks. Untouched block memory is never resident. A block goes back to the system when the
+// its own (mmap) at first, and every such mapping holds up the page faults of the other threads:
+// the first preload of 1,000 tiles on eight threads took 0.29–0.62 s so, 0.24–0.40 s from blocks
+// (at load 4). Huge pages for the blocks cost more system time than they saved on the machines
+// measured. Untouched block memory is never resident. A block goes back to the system when the
 // pool and every image cut from it are gone; an image replaced before then leaves its part
 // resident until its block goes. Safe to share between threads.
 class ofPixelPool {
