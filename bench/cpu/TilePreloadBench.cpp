@@ -103,7 +103,8 @@ void BM_PreloadOfOneZoom(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         Silence quiet;
         view.loadOfflineTiles(kZoom);
-        if (firstPass < 0) firstPass = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        if (firstPass < 0) firstPass = took.count();
     }
     state.counters["first_pass_ms"] = firstPass;
     state.counters["tiles"] = static_cast<double>(tileCache().size());

@@ -284,13 +284,15 @@ public:
     bool readHeader() {
         if (setjmp(stop.jump)) return false;
         jpeg_create_decompress(&info);
-        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
+                     static_cast<unsigned long>(bytes.size()));
         // Saved only to be seen: FreeImage reads these.
         jpeg_save_markers(&info, JPEG_COM, 1);
         for (int app = 1; app < 16; ++app) jpeg_save_markers(&info, JPEG_APP0 + app, 1);
         if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.marker_list != nullptr) return false;
         const bool grey = info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1;
-        const bool colour = (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB) && info.num_components == 3;
+        const bool colour =
+            (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB) && info.num_components == 3;
         if (!grey && !colour) return false;
         // Refused through FreeImage, with its line.
         if (static_cast<unsigned long long>(info.image_width) * info.image_height > kMaxPixels) return false;
@@ -323,7 +325,8 @@ private:
 };
 
 bool startsAsJpeg(std::string_view bytes) {
-    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xD8;
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
+           static_cast<unsigned char>(bytes[1]) == 0xD8;
 }
 
 // The pixels of a JPEG that decodes here; null for any other bytes.
@@ -434,7 +437,8 @@ std::shared_ptr<ofImageData> loadFile(const std::string& path, ofPixelPool* pool
 ofPixelBytes::ofPixelBytes(size_t n)
     : bytes(n ? std::shared_ptr<uint8_t>(new uint8_t[n], std::default_delete<uint8_t[]>()) : nullptr), count(n) {}
 
-ofPixelBytes::ofPixelBytes(std::shared_ptr<void> owner, uint8_t* at, size_t n) : bytes(std::move(owner), at), count(n) {}
+ofPixelBytes::ofPixelBytes(std::shared_ptr<void> owner, uint8_t* at, size_t n)
+    : bytes(std::move(owner), at), count(n) {}
 
 bool ofPixelBytes::operator==(const ofPixelBytes& other) const {
     return count == other.count && (count == 0 || std::memcmp(data(), other.data(), count) == 0);

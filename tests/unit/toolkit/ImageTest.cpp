@@ -393,7 +393,8 @@ std::vector<uint8_t> freeImageRgba(const std::string& path) {
     for (int y = height - 1; y >= 0; --y) {
         const BYTE* p = FreeImage_GetScanLine(dib, y);
         for (int x = 0; x < width; ++x, p += step)
-            rgba.insert(rgba.end(), {p[FI_RGBA_RED], p[FI_RGBA_GREEN], p[FI_RGBA_BLUE], step == 4 ? p[FI_RGBA_ALPHA] : BYTE{255}});
+            rgba.insert(rgba.end(),
+                        {p[FI_RGBA_RED], p[FI_RGBA_GREEN], p[FI_RGBA_BLUE], step == 4 ? p[FI_RGBA_ALPHA] : BYTE{255}});
     }
     FreeImage_Unload(dib);
     return rgba;
@@ -402,8 +403,8 @@ std::vector<uint8_t> freeImageRgba(const std::string& path) {
 // A picture with grain and edges, as a satellite tile has, so that the decoder's every stage has
 // work: 8 bits (grey), 24 or 32 (with alpha).
 FIBITMAP* texturedBitmap(int width, int height, unsigned bitsPerPixel) {
-    FIBITMAP* dib = FreeImage_Allocate(width, height, static_cast<int>(bitsPerPixel), FI_RGBA_RED_MASK, FI_RGBA_GREEN_MASK,
-                                       FI_RGBA_BLUE_MASK);
+    FIBITMAP* dib = FreeImage_Allocate(width, height, static_cast<int>(bitsPerPixel), FI_RGBA_RED_MASK,
+                                       FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
     uint32_t state = 12345;
     for (int y = 0; y < height; ++y) {
         BYTE* p = FreeImage_GetScanLine(dib, y);
@@ -426,9 +427,9 @@ struct DecodeKind {
     int saveFlags;  // FreeImage's, for the format of the file's ending
 };
 
-class DirectDecodeTest : public ImageTest, public ::testing::WithParamInterface<DecodeKind> {};
+class DecodedPixelsTest : public ImageTest, public ::testing::WithParamInterface<DecodeKind> {};
 
-TEST_P(DirectDecodeTest, PixelsAreTheBytesOfTheFreeImageDecode) {
+TEST_P(DecodedPixelsTest, AreTheBytesOfTheFreeImageDecode) {
     const DecodeKind& c = GetParam();
     FreeImage_Initialise(FALSE);
     FIBITMAP* dib = texturedBitmap(c.width, c.height, c.bitsPerPixel);
@@ -463,13 +464,14 @@ TEST_P(DirectDecodeTest, PixelsAreTheBytesOfTheFreeImageDecode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kinds, DirectDecodeTest,
+    Kinds, DecodedPixelsTest,
     ::testing::Values(DecodeKind{"baseline 4:2:0, as the tiles", "baseline.jpg", 512, 512, 24, JPEG_DEFAULT},
                       DecodeKind{"progressive", "progressive.jpg", 256, 256, 24, JPEG_PROGRESSIVE},
                       DecodeKind{"grey", "grey.jpg", 64, 48, 8, JPEG_DEFAULT},
                       DecodeKind{"odd size, 4:2:0", "odd.jpg", 37, 23, 24, JPEG_DEFAULT},
                       DecodeKind{"one pixel", "dot.jpg", 1, 1, 24, JPEG_DEFAULT},
-                      DecodeKind{"4:4:4, best quality", "fine.jpg", 33, 65, 24, JPEG_QUALITYSUPERB | JPEG_SUBSAMPLING_444},
+                      DecodeKind{"4:4:4, best quality", "fine.jpg", 33, 65, 24,
+                                 JPEG_QUALITYSUPERB | JPEG_SUBSAMPLING_444},
                       DecodeKind{"4:2:2, progressive, odd size", "wide.jpg", 129, 31, 24,
                                  JPEG_PROGRESSIVE | JPEG_SUBSAMPLING_422},
                       DecodeKind{"PNG with alpha", "alpha.png", 40, 30, 32, PNG_DEFAULT},
@@ -484,7 +486,8 @@ INSTANTIATE_TEST_SUITE_P(
 // on after an error that stops libjpeg) still goes through FreeImage: its pixels, its one line.
 TEST_F(ImageTest, JpegThatFreeImageReadsMoreOfGoesThroughFreeImage) {
     const std::string jpeg = tileJpegBytes(ofColor(10, 120, 200), 64, "14/1/2");
-    const size_t middle = (jpeg.find("\xFF\xDA") + jpeg.size()) / 2;  // of the pixel data after the scan header
+    // Halfway through the pixel data, which follows the scan header.
+    const size_t middle = (jpeg.find("\xFF\xDA") + jpeg.size()) / 2;
     const std::string before = jpeg.substr(0, middle), after = jpeg.substr(middle);
     const std::string premature = "FreeImage (JPEG): Corrupt JPEG data: premature end of data segment";
     const struct {
@@ -492,7 +495,8 @@ TEST_F(ImageTest, JpegThatFreeImageReadsMoreOfGoesThroughFreeImage) {
         std::string bytes;
         std::string line;  // after "[ error ] ofImage: load(): ", the path standing for PATH
     } cases[] = {
-        {"a comment after the start marker", jpeg.substr(0, 2) + std::string("\xFF\xFE\x00\x07kavel", 9) + jpeg.substr(2), ""},
+        {"a comment after the start marker",
+         jpeg.substr(0, 2) + std::string("\xFF\xFE\x00\x07kavel", 9) + jpeg.substr(2), ""},
         {"a restart marker amid the data", before + "\xFF\xD5" + after, "\"PATH\" may be damaged: " + premature},
         {"20 bytes of the data missing", before + after.substr(20), "\"PATH\" may be damaged: " + premature},
         {"an unknown marker amid the data", before + "\xFF\x99" + after,
