@@ -34,7 +34,7 @@ public:
     bool operator==(const ofPixelBytes& other) const;
 
 private:
-    std::shared_ptr<uint8_t> bytes;  // shares the owner's count
+    std::shared_ptr<uint8_t> bytes;  // into the owner's memory, keeping the owner alive
     size_t count = 0;
 };
 
@@ -42,8 +42,8 @@ private:
 // blocks of 64 MiB instead of one allocation an image. The C library maps an image of a MiB on
 // its own (mmap) at first, and every such mapping holds up the page faults of the other threads:
 // the first preload of 1,000 tiles on eight threads took 0.29–0.62 s so, 0.24–0.40 s from blocks
-// (at load 4). Huge pages for the blocks cost more system time than they saved on the machines
-// measured. Untouched block memory is never resident. A block goes back to the system when the
+// (at load 4). Huge pages for the blocks cost more system time than they saved on the (virtual)
+// machine measured. Untouched block memory is never resident. A block goes back to the system when the
 // pool and every image cut from it are gone; an image replaced before then leaves its part
 // resident until its block goes. Safe to share between threads.
 class ofPixelPool {
