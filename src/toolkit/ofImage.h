@@ -43,9 +43,9 @@ private:
 // its own (mmap) at first, and every such mapping holds up the page faults of the other threads:
 // the first preload of 1,000 tiles on eight threads took 0.29–0.62 s so, 0.24–0.40 s from blocks
 // (at load 4). Huge pages for the blocks cost more system time than they saved on the (virtual)
-// machine measured. Untouched block memory is never resident. A block goes back to the system when the
-// pool and every image cut from it are gone; an image replaced before then leaves its part
-// resident until its block goes. Safe to share between threads.
+// machine measured. Untouched block memory is never resident. A block goes back to the system
+// when the pool and every image cut from it are gone; an image replaced before then leaves its
+// part resident until its block goes. Safe to share between threads.
 class ofPixelPool {
 public:
     ofPixelPool() = default;
