@@ -2,12 +2,17 @@
 // of 25 tiles): the preload as the application runs it, decoding on every hardware thread,
 // beside a one-thread decode of the same files. The counter "resident_MB" is the process's
 // resident size after the preload, with the cache holding all 1,000 tiles (1 MiB each as RGBA).
+// The tiles of the pass before are given back outside the timing: at start-up the cache is
+// empty, and giving back 1 GiB of pixels took about 65 ms on its own. The counter
+// "first_pass_ms" is the first pass alone, the one a start of the program makes: later passes
+// may find memory that the pass before gave back still at hand.
 //
 // The tiles have texture, not one flat colour, so that the decoder does the work a satellite
 // image gives it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -86,11 +91,18 @@ struct Silence {
 void BM_PreloadOfOneZoom(benchmark::State& state) {
     stored();
     MapDisplay view;
+    double firstPass = -1;
     for (auto _ : state) {
+        state.PauseTiming();
         tileCache().clear();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
         Silence quiet;
         view.loadOfflineTiles(kZoom);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        if (firstPass < 0) firstPass = took.count();
     }
+    state.counters["first_pass_ms"] = firstPass;
     state.counters["tiles"] = static_cast<double>(tileCache().size());
     state.counters["resident_MB"] = residentMegabytes();
     tileCache().clear();

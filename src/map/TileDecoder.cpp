@@ -6,10 +6,11 @@
 
 std::vector<DecodedTile> decodeTileFiles(const std::vector<std::string>& paths, unsigned threads) {
     std::vector<DecodedTile> tiles(paths.size());
+    ofPixelPool pixels;  // its blocks stay with the tiles that hold them
     std::atomic<size_t> next{0};
     auto work = [&] {
         for (size_t i = next++; i < paths.size(); i = next++)
-            tiles[i].loaded = tiles[i].image.loadDeferringErrors(paths[i], tiles[i].errors);
+            tiles[i].loaded = tiles[i].image.loadDeferringErrors(paths[i], tiles[i].errors, &pixels);
     };
 
     if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());

@@ -1,6 +1,7 @@
 // Decodes tile files on several threads at once. The results come back in the order of the
 // paths, each with the error messages its load would have logged, so that the caller logs
-// them in that order as if it had decoded the files one after another.
+// them in that order as if it had decoded the files one after another. The pixels of the tiles
+// share a few large blocks of memory (see ofPixelPool), each given back with the last tile in it.
 #pragma once
 
 #include <string>

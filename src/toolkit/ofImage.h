@@ -1,20 +1,69 @@
-// Images: decoded with FreeImage into 8-bit RGBA pixels, rows top down; the OpenGL renderer
-// makes the texture on first draw, and the pixels give it back when the last copy of the image
-// that holds them goes. Copies share the pixels. Images may be loaded on several threads at
-// once; drawing stays on the thread of the window.
+// Images: decoded into 8-bit RGBA pixels, rows top down (JPEGs by libjpeg straight into them,
+// other formats through FreeImage); the OpenGL renderer makes the texture on first draw, and the
+// pixels give it back when the last copy of the image that holds them goes. Copies share the
+// pixels. Images may be loaded on several threads at once; drawing stays on the thread of the
+// window.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ofColor.h"
 
+// Bytes that stay alive while this (or a copy) holds them: an image's own allocation, or its part
+// of a block of an ofPixelPool. Not zeroed when made: a decoder writes every byte.
+class ofPixelBytes {
+public:
+    ofPixelBytes() = default;
+    // count bytes of their own.
+    explicit ofPixelBytes(size_t count);
+    // count bytes at `at`, kept alive by `owner`.
+    ofPixelBytes(std::shared_ptr<void> owner, uint8_t* at, size_t count);
+    uint8_t* data() { return bytes.get(); }
+    const uint8_t* data() const { return bytes.get(); }
+    size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    uint8_t& operator[](size_t i) { return bytes.get()[i]; }
+    const uint8_t& operator[](size_t i) const { return bytes.get()[i]; }
+    // The same bytes, wherever they lie.
+    bool operator==(const ofPixelBytes& other) const;
+
+private:
+    std::shared_ptr<uint8_t> bytes;  // into the owner's memory, keeping the owner alive
+    size_t count = 0;
+};
+
+// Memory for the pixels of many images loaded together (the map's start-up preload), carved from
+// blocks of 64 MiB instead of one allocation an image. The C library maps an image of a MiB on
+// its own (mmap) at first, and every such mapping holds up the page faults of the other threads:
+// the first preload of 1,000 tiles on eight threads took 0.29–0.62 s so, 0.24–0.40 s from blocks
+// (at load 4). Huge pages for the blocks cost more system time than they saved on the (virtual)
+// machine measured. Untouched block memory is never resident. A block goes back to the system
+// when the pool and every image cut from it are gone; an image replaced before then leaves its
+// part resident until its block goes. Safe to share between threads.
+class ofPixelPool {
+public:
+    ofPixelPool() = default;
+    ofPixelPool(const ofPixelPool&) = delete;
+    ofPixelPool& operator=(const ofPixelPool&) = delete;
+    // count bytes; their own allocation for anything that does not fit in a block.
+    ofPixelBytes take(size_t count);
+
+private:
+    struct Block;
+    std::mutex lock;
+    std::shared_ptr<Block> current;  // null until the first take
+    size_t used = 0;                 // bytes of current given out
+};
+
 struct ofImageData {
     int width = 0, height = 0;
-    std::vector<uint8_t> rgba;     // width × height × 4 bytes
+    ofPixelBytes rgba;             // width × height × 4 bytes
     mutable unsigned texture = 0;  // set by the OpenGL renderer, released by the destructor
     ~ofImageData();
 };
@@ -47,8 +96,9 @@ public:
     // decoded (a JPEG cut short decodes, the missing part grey).
     bool load(const std::string& path);
     // The same, but the line that load() would log (module "ofImage") is appended to `errors`
-    // instead, so that a caller decoding on several threads can log them in its order.
-    bool loadDeferringErrors(const std::string& path, std::vector<std::string>& errors);
+    // instead, so that a caller decoding on several threads can log them in its order. The
+    // pixels come from `pool` when one is given.
+    bool loadDeferringErrors(const std::string& path, std::vector<std::string>& errors, ofPixelPool* pool = nullptr);
     // Decodes an image held in memory (a downloaded body) and logs nothing. True when it gave
     // pixels. `trouble` says why it gave none, or else what makes it less than whole: the
     // decoder's complaints, or a JPEG that does not end with its end-of-image marker. Empty

@@ -101,7 +101,17 @@ INSTANTIATE_TEST_SUITE_P(
                     oneFile("8536", "5.jpg") + notice("Loaded Image offline, key: 14_8536_5"),
                     {"14_8536_5"},
                     "[ error ] ofImage: load(): \"DATA/mapTiles/14/8536/5.jpg\" may be damaged: "
-                    "FreeImage (JPEG): Premature end of JPEG file\n"}));
+                    "FreeImage (JPEG): Premature end of JPEG file\n"},
+        PreloadCase{"a JPEG damaged in its middle is loaded, its trouble said once",
+                    [](const ScratchData& s) {
+                        std::string jpeg = tileJpegBytes(ofColor(200, 0, 0), 256, "14/8536/5");
+                        jpeg.insert((jpeg.find("\xFF\xDA") + jpeg.size()) / 2, "\xFF\xD5");  // a stray restart marker
+                        s.write("mapTiles/14/8536/5.jpg", jpeg);
+                    },
+                    oneFile("8536", "5.jpg") + notice("Loaded Image offline, key: 14_8536_5"),
+                    {"14_8536_5"},
+                    "[ error ] ofImage: load(): \"DATA/mapTiles/14/8536/5.jpg\" may be damaged: "
+                    "FreeImage (JPEG): Corrupt JPEG data: premature end of data segment\n"}));
 
 TEST_F(MapViewTest, MissingZoomFolderIsAnError) {
     MapDisplay view;
@@ -133,7 +143,7 @@ TEST_F(MapViewTest, LaterListedFileReplacesTheEarlierOne) {
 }
 
 // Decoding runs in parallel, yet the log and the cache are those of one pass in listing order,
-// the image loader's errors included.
+// the image loader's errors included, and each tile holds the pixels a load of its own gives.
 TEST_F(MapViewTest, ParallelDecodeKeepsTheListingOrder) {
     for (int x = 0; x < 4; ++x) {
         for (int y = 0; y < 12; ++y) {
@@ -172,7 +182,18 @@ TEST_F(MapViewTest, ParallelDecodeKeepsTheListingOrder) {
     EXPECT_EQ(log.standardOutput(), expectedOut);
     EXPECT_EQ(log.standardError(), expectedErr);
     EXPECT_EQ(cachedKeys(), expectedKeys);
-    EXPECT_TRUE(tileCache()["14_2_4"].isAllocated());
+    for (const auto& [key, image] : tileCache()) {
+        SCOPED_TRACE(key);
+        const std::string x = key.substr(3, key.rfind('_') - 3), y = key.substr(key.rfind('_') + 1);
+        ofImage single;
+        ASSERT_TRUE(single.load("mapTiles/14/" + x + "/" + y + ".jpg"));
+        rec->clear();
+        image.draw(0, 0, 1, 1);
+        single.draw(0, 0, 1, 1);
+        const auto images = rec->ofKind(ofPrimitiveKind::Image);
+        ASSERT_EQ(images.size(), 2u);
+        EXPECT_TRUE(images[0]->image->rgba == images[1]->image->rgba);
+    }
 }
 
 }  // namespace

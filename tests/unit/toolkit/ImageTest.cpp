@@ -1,7 +1,12 @@
+#include <FreeImage.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "LogCapture.h"
 #include "ScratchData.h"
@@ -362,6 +367,197 @@ TEST_F(ImageTest, FileThatClaimsAnAbsurdSizeIsRefusedBeforeItsPixelsAreRead) {
     EXPECT_FALSE(image.load("huge.jpg"));
     EXPECT_FALSE(image.isAllocated());
     EXPECT_NE(log.standardError().find("claims more than 67108864 pixels"), std::string::npos) << log.standardError();
+}
+
+}  // namespace
+
+namespace {
+
+// ---- JPEGs read straight into their pixels give the bytes of the FreeImage decode ----------------
+
+// The pixels as the loader made them when every file went through FreeImage: its decode with
+// default flags, anything but 24 or 32 bits turned into 32, rows flipped to top down, BGR(A) to
+// RGBA.
+std::vector<uint8_t> freeImageRgba(const std::string& path) {
+    FIBITMAP* dib = FreeImage_Load(FreeImage_GetFileType(path.c_str(), 0), path.c_str(), 0);
+    if (!dib) return {};
+    const unsigned bpp = FreeImage_GetBPP(dib);
+    if ((bpp != 24 && bpp != 32) || FreeImage_GetColorType(dib) == FIC_PALETTE) {
+        FIBITMAP* converted = FreeImage_ConvertTo32Bits(dib);
+        FreeImage_Unload(dib);
+        dib = converted;
+    }
+    const int width = static_cast<int>(FreeImage_GetWidth(dib)), height = static_cast<int>(FreeImage_GetHeight(dib));
+    const int step = static_cast<int>(FreeImage_GetBPP(dib)) / 8;
+    std::vector<uint8_t> rgba;
+    for (int y = height - 1; y >= 0; --y) {
+        const BYTE* p = FreeImage_GetScanLine(dib, y);
+        for (int x = 0; x < width; ++x, p += step)
+            rgba.insert(rgba.end(),
+                        {p[FI_RGBA_RED], p[FI_RGBA_GREEN], p[FI_RGBA_BLUE], step == 4 ? p[FI_RGBA_ALPHA] : BYTE{255}});
+    }
+    FreeImage_Unload(dib);
+    return rgba;
+}
+
+// A picture with grain and edges, as a satellite tile has, so that the decoder's every stage has
+// work: 8 bits (grey), 24 or 32 (with alpha).
+FIBITMAP* texturedBitmap(int width, int height, unsigned bitsPerPixel) {
+    FIBITMAP* dib = FreeImage_Allocate(width, height, static_cast<int>(bitsPerPixel), FI_RGBA_RED_MASK,
+                                       FI_RGBA_GREEN_MASK, FI_RGBA_BLUE_MASK);
+    uint32_t state = 12345;
+    for (int y = 0; y < height; ++y) {
+        BYTE* p = FreeImage_GetScanLine(dib, y);
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = static_cast<int>(state >> 26);
+            const BYTE values[4] = {static_cast<BYTE>(x * 5 + grain), static_cast<BYTE>(y * 3 + (x / 7) * 40),
+                                    static_cast<BYTE>((x ^ y) * 2 + grain), static_cast<BYTE>(x * 255 / width)};
+            for (unsigned c = 0; c < bitsPerPixel / 8; ++c) p[x * (bitsPerPixel / 8) + c] = values[c];
+        }
+    }
+    return dib;
+}
+
+struct DecodeKind {
+    const char* name;
+    const char* file;
+    int width, height;
+    unsigned bitsPerPixel;
+    int saveFlags;  // FreeImage's, for the format of the file's ending
+};
+
+class DecodedPixelsTest : public ImageTest, public ::testing::WithParamInterface<DecodeKind> {};
+
+TEST_P(DecodedPixelsTest, AreTheBytesOfTheFreeImageDecode) {
+    const DecodeKind& c = GetParam();
+    FreeImage_Initialise(FALSE);
+    FIBITMAP* dib = texturedBitmap(c.width, c.height, c.bitsPerPixel);
+    const std::string path = data.path(c.file);
+    const bool saved = FreeImage_Save(FreeImage_GetFIFFromFilename(path.c_str()), dib, path.c_str(), c.saveFlags);
+    FreeImage_Unload(dib);
+    ASSERT_TRUE(saved);
+    const std::vector<uint8_t> expected = freeImageRgba(path);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(c.width) * c.height * 4);
+
+    LogCapture log;
+    ofImage image;
+    ASSERT_TRUE(image.load(c.file));
+    std::vector<std::string> errors;
+    ofPixelPool pool;
+    ofImage pooled;
+    ASSERT_TRUE(pooled.loadDeferringErrors(path, errors, &pool));
+    std::string trouble;
+    ofImage fromMemory;
+    ASSERT_TRUE(fromMemory.loadFromMemory(data.read(c.file), trouble));
+    EXPECT_EQ(log.standardError(), "");
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(trouble, "");
+    for (const ofImage* loaded : {&image, &pooled, &fromMemory}) {
+        auto pixels = pixelsOf(*loaded);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(pixels->width, c.width);
+        EXPECT_EQ(pixels->height, c.height);
+        ASSERT_EQ(pixels->rgba.size(), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), pixels->rgba.data()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DecodedPixelsTest,
+    ::testing::Values(DecodeKind{"baseline 4:2:0, as the tiles", "baseline.jpg", 512, 512, 24, JPEG_DEFAULT},
+                      DecodeKind{"progressive", "progressive.jpg", 256, 256, 24, JPEG_PROGRESSIVE},
+                      DecodeKind{"grey", "grey.jpg", 64, 48, 8, JPEG_DEFAULT},
+                      DecodeKind{"odd size, 4:2:0", "odd.jpg", 37, 23, 24, JPEG_DEFAULT},
+                      DecodeKind{"one pixel", "dot.jpg", 1, 1, 24, JPEG_DEFAULT},
+                      DecodeKind{"4:4:4, best quality", "fine.jpg", 33, 65, 24,
+                                 JPEG_QUALITYSUPERB | JPEG_SUBSAMPLING_444},
+                      DecodeKind{"4:2:2, progressive, odd size", "wide.jpg", 129, 31, 24,
+                                 JPEG_PROGRESSIVE | JPEG_SUBSAMPLING_422},
+                      DecodeKind{"PNG with alpha", "alpha.png", 40, 30, 32, PNG_DEFAULT},
+                      DecodeKind{"PNG without alpha", "rgb.png", 41, 29, 24, PNG_DEFAULT},
+                      DecodeKind{"grey PNG", "grey.png", 17, 9, 8, PNG_DEFAULT}),
+    [](const ::testing::TestParamInfo<DecodeKind>& info) {
+        std::string name = info.param.file;
+        return name.substr(0, name.find('.')) + "_" + name.substr(name.find('.') + 1);
+    });
+
+// A JPEG that FreeImage reads more of (a comment) or complains of (damaged data, where it may go
+// on after an error that stops libjpeg) still goes through FreeImage: its pixels, its one line.
+TEST_F(ImageTest, JpegThatFreeImageReadsMoreOfGoesThroughFreeImage) {
+    const std::string jpeg = tileJpegBytes(ofColor(10, 120, 200), 64, "14/1/2");
+    // Halfway through the pixel data, which follows the scan header.
+    const size_t middle = (jpeg.find("\xFF\xDA") + jpeg.size()) / 2;
+    const std::string before = jpeg.substr(0, middle), after = jpeg.substr(middle);
+    const std::string premature = "FreeImage (JPEG): Corrupt JPEG data: premature end of data segment";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string line;  // after "[ error ] ofImage: load(): ", the path standing for PATH
+    } cases[] = {
+        {"a comment after the start marker",
+         jpeg.substr(0, 2) + std::string("\xFF\xFE\x00\x07kavel", 9) + jpeg.substr(2), ""},
+        {"a restart marker amid the data", before + "\xFF\xD5" + after, "\"PATH\" may be damaged: " + premature},
+        {"20 bytes of the data missing", before + after.substr(20), "\"PATH\" may be damaged: " + premature},
+        {"an unknown marker amid the data", before + "\xFF\x99" + after,
+         "\"PATH\" may be damaged: " + premature + "; FreeImage (JPEG): Unsupported marker type 0x99"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.write("tile.jpg", c.bytes);
+        std::vector<uint8_t> expected;
+        {
+            LogCapture quiet;  // FreeImage's own complaints, outside a load
+            expected = freeImageRgba(data.path("tile.jpg"));
+        }
+        std::string line = c.line.empty() ? "" : "[ error ] ofImage: load(): " + c.line + "\n";
+        if (!line.empty()) line.replace(line.find("PATH"), 4, data.path("tile.jpg"));
+        LogCapture log;
+        ofImage image;
+        ASSERT_TRUE(image.load("tile.jpg"));
+        EXPECT_EQ(log.standardError(), line);
+        auto pixels = pixelsOf(image);
+        ASSERT_EQ(pixels->rgba.size(), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), pixels->rgba.data()));
+    }
+}
+
+// ---- the pool's blocks ------------------------------------------------------------------------
+
+bool mapped(const void* address) {
+    const uintptr_t page = reinterpret_cast<uintptr_t>(address) & ~static_cast<uintptr_t>(sysconf(_SC_PAGESIZE) - 1);
+    unsigned char resident = 0;
+    return mincore(reinterpret_cast<void*>(page), 1, &resident) == 0 || errno != ENOMEM;
+}
+
+// Pixels cut from a block outlive the pool; the block goes back with the last of them.
+TEST(PixelPoolTest, BlockIsGivenBackWithTheLastPixelsCutFromIt) {
+    auto pool = std::make_unique<ofPixelPool>();
+    ofPixelBytes first = pool->take(1 << 20), second = pool->take(100);
+    ASSERT_EQ(first.size(), 1u << 20);
+    ASSERT_EQ(second.size(), 100u);
+    EXPECT_GE(second.data(), first.data() + first.size()) << "parts of a block do not overlap";
+    first[0] = 1;
+    second[99] = 2;
+    const uint8_t* const block = first.data();
+    pool.reset();
+    EXPECT_EQ(second[99], 2) << "the pixels keep their block";
+    ofPixelBytes copy = second;
+    first = ofPixelBytes();
+    second = ofPixelBytes();
+    EXPECT_TRUE(mapped(block));
+    copy = ofPixelBytes();
+    EXPECT_FALSE(mapped(block)) << "the block went with the last pixels in it";
+}
+
+// Far more than a tile is an allocation of its own, not the end of a block.
+TEST(PixelPoolTest, WhatNoBlockHoldsIsAllocatedOnItsOwn) {
+    ofPixelPool pool;
+    ofPixelBytes small = pool.take(64), large = pool.take(size_t{40} << 20);
+    large[(size_t{40} << 20) - 1] = 7;
+    small[63] = 8;
+    EXPECT_EQ(large[(size_t{40} << 20) - 1], 7);
+    EXPECT_TRUE(pool.take(0).empty());
 }
 
 }  // namespace
