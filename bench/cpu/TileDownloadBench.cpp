@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "HttpsTestServer.h"
+#include "TileImages.h"
 #include "ofMain.h"
 
 namespace {
@@ -32,7 +33,7 @@ struct TileService {
                 "/v4/mapbox.satellite/" + std::to_string(kZoom) + "/" + std::to_string(kFirstX + x);
             fs::create_directories(root + folder);
             for (int y = 0; y < kSide; ++y) {
-                texture(pixels, x * kSide + y);
+                paintTexturedTile(pixels, x * kSide + y);
                 const std::string path = folder + "/" + std::to_string(kFirstY + y) + "@2x.jpg90";
                 ofSaveImage(pixels, root + path + ".jpg");  // the file type goes by the name
                 fs::rename(root + path + ".jpg", root + path);
@@ -50,19 +51,6 @@ struct TileService {
         std::error_code ec;
         fs::remove_all(root, ec);
         ofSetHttpCaFile("");
-    }
-    static void texture(ofPixels& pixels, int seed) {
-        uint32_t state = 2654435761u * static_cast<uint32_t>(seed + 1);
-        uint8_t* p = pixels.getData();
-        for (int y = 0; y < 512; ++y) {
-            for (int x = 0; x < 512; ++x, p += 3) {
-                state = state * 1664525u + 1013904223u;
-                const int grain = static_cast<int>(state >> 27);  // 0..31
-                p[0] = static_cast<uint8_t>((x / 4 + seed * 7 + grain) & 255);
-                p[1] = static_cast<uint8_t>((y / 3 + x / 16 + grain) & 255);
-                p[2] = static_cast<uint8_t>((x * y / 1024 + seed + grain) & 255);
-            }
-        }
     }
     bool ready() const { return server != nullptr && server->getPort() > 0; }
 

@@ -24,6 +24,7 @@
 #include "ScratchData.h"
 #include "TileCache.h"
 #include "TileDecoder.h"
+#include "TileImages.h"
 #include "ofMain.h"
 
 namespace {
@@ -48,23 +49,10 @@ struct StoredTiles {
             const std::string folder = data.path("mapTiles/" + std::to_string(kZoom) + "/" + std::to_string(8000 + x));
             fs::create_directories(folder);
             for (int y = 0; y < kRows; ++y) {
-                texture(pixels, x * kRows + y);
+                paintTexturedTile(pixels, x * kRows + y);
                 const std::string file = folder + "/" + std::to_string(5000 + y) + ".jpg";
                 ofSaveImage(pixels, file);
                 files.push_back(file);
-            }
-        }
-    }
-    static void texture(ofPixels& pixels, int seed) {
-        uint32_t state = 2654435761u * static_cast<uint32_t>(seed + 1);
-        uint8_t* p = pixels.getData();
-        for (int y = 0; y < 512; ++y) {
-            for (int x = 0; x < 512; ++x, p += 3) {
-                state = state * 1664525u + 1013904223u;
-                const int grain = static_cast<int>(state >> 27);  // 0..31
-                p[0] = static_cast<uint8_t>((x / 4 + seed * 7 + grain) & 255);
-                p[1] = static_cast<uint8_t>((y / 3 + x / 16 + grain) & 255);
-                p[2] = static_cast<uint8_t>((x * y / 1024 + seed + grain) & 255);
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ofColor.h"
+#include "ofImage.h"
 
 // A colour for the tile (x, y) that differs clearly from its neighbours' in the 4 × 4 window.
 ofColor tileColour(int x, int y);
@@ -22,3 +23,7 @@ bool writeGeneratedTile(int zoom, int x, int y, int size = 512);
 // when not empty (a labelled tile has enough detail that a cut through its bytes falls in the
 // pixel data, not in the tables before it).
 std::string tileJpegBytes(const ofColor& colour, int size, const std::string& label = "");
+
+// Paints 512 × 512 RGB pixels with gradients and grain that differ with `seed`: detail of the
+// kind a satellite image gives the decoder, where a one-coloured tile would give it nothing.
+void paintTexturedTile(ofPixels& pixels, int seed);
