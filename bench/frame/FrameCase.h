@@ -19,6 +19,9 @@ struct FrameCase {
     Route route = Route::AsShipped;
     // Draws even what a later clear of the whole window covers.
     bool keepCovered = false;
+    // Without the renderer's shortcuts: opaque fills blended, covering fills drawn as fills,
+    // drawing in the order given, layer drawing outside the layer kept, no early flush.
+    bool withoutShortcuts = false;
 };
 
 // Layer-and-mask pairs as the PFD instruments and the map view use them.

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/mat4x4.hpp>
 
@@ -17,6 +18,11 @@ struct Affine {
 
     glm::vec2 operator()(const glm::vec2& v) const { return origin + ax * v.x + ay * v.y; }
     float determinant() const { return ax.x * ay.y - ax.y * ay.x; }
+    // The least that a layer pixel stretches to on the window, in any direction.
+    float leastStretch() const {
+        double f = glm::dot(ax, ax) + glm::dot(ay, ay), d = determinant();
+        return static_cast<float>(std::sqrt(std::max(0.0, (f - std::sqrt(std::max(0.0, f * f - 4 * d * d))) / 2)));
+    }
     bool axisAligned() const { return std::fabs(ax.y) < 1e-4f && std::fabs(ay.x) < 1e-4f; }
     void load() const {
         const glm::mat4 m(glm::vec4(ax, 0, 0), glm::vec4(ay, 0, 0), glm::vec4(0, 0, 1, 0), glm::vec4(origin, 0, 1));
@@ -101,14 +107,16 @@ void scissorTo(const ofGLRect& box, int windowHeight) {
               static_cast<GLsizei>(box.height()));
 }
 
-void playContent(const std::vector<ofGLDeferred>& layer, float lineScale, ofGLPrimitiveDrawer& drawer) {
-    drawer.setLineScale(lineScale);
+void playContent(const std::vector<ofGLDeferred>& layer, const Affine& onWindow, ofGLPrimitiveDrawer& drawer) {
+    drawer.setLineScale(std::sqrt(std::fabs(onWindow.determinant())));
+    drawer.setPixelSize(1 / onWindow.leastStretch());
     for (size_t i = 1; i < layer.size(); ++i) {
         const ofGLDeferred& d = layer[i];
         drawer.draw(d.primitive, {d.meshVertices.data(), d.meshVertices.size(), d.meshMode});
     }
     drawer.flush();
     drawer.setLineScale(1);
+    drawer.setPixelSize(1);
 }
 
 // Zero over the box (window pixels), then one inside the triangles (layer pixels, drawn under
@@ -196,7 +204,7 @@ bool ofGLDirectComposite::draw(const std::vector<ofGLDeferred>& layer, const std
         scissorTo(box, window.height);
         onWindow.load();
         drawer.setCullBox(shape.inflated(2));
-        playContent(layer, std::sqrt(area), drawer);
+        playContent(layer, onWindow, drawer);
         return true;
     }
 
@@ -214,7 +222,7 @@ bool ofGLDirectComposite::draw(const std::vector<ofGLDeferred>& layer, const std
     scissorTo(box, window.height);
     writeStencil(box, onWindow, triangles);
     drawer.setCullBox(shape.inflated(2));
-    playContent(layer, std::sqrt(area), drawer);
+    playContent(layer, onWindow, drawer);
     releaseStencil();
     return true;
 }

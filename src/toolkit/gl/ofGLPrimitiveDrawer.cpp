@@ -98,9 +98,54 @@ void ofGLPrimitiveDrawer::draw(const ofPrimitive& p, const MeshVertices& mesh) {
     }
 }
 
+// ---- what a primitive touches, for the batch --------------------------------------------------
+//
+// A filled shape, a glyph or an image touches only pixels that its outline crosses or holds: a
+// pixel (and a half, for rounding) past its corners. A line reaches half its width past its
+// ends and sides, and smoothing adds a pixel of coverage beyond that.
+
+ofGLRect ofGLPrimitiveDrawer::shapeReach(ofGLRect box) const { return box.inflated(1.5f * pixelSize); }
+
+ofGLRect ofGLPrimitiveDrawer::lineReach(const glm::vec2& a, const glm::vec2& b, float glWidth) const {
+    ofGLRect box;
+    box.add(a.x, a.y);
+    box.add(b.x, b.y);
+    return box.inflated((0.5f * glWidth + 2.5f) * pixelSize);
+}
+
+// The segments of an outline in boxes: consecutive segments share a box while it stays close
+// to theirs (the arcs of a rounded corner), so that a box does not reach across the shape's
+// inside (a rectangle's four sides get one each, leaving what is drawn inside them free).
+void ofGLPrimitiveDrawer::outlineReach(const std::vector<glm::vec2>& points, bool loop, float glWidth) {
+    boxes.clear();
+    const size_t segments = loop ? points.size() : points.size() - 1;
+    float grouped = 0;  // summed area of the segment boxes in the last box
+    for (size_t i = 0; i < segments; ++i) {
+        ofGLRect box = lineReach(points[i], points[(i + 1) % points.size()], glWidth);
+        float area = box.width() * box.height();
+        if (!boxes.empty()) {
+            ofGLRect joined = boxes.back();
+            joined.unite(box);
+            if (joined.width() * joined.height() <= 2 * (grouped + area)) {
+                boxes.back() = joined;
+                grouped += area;
+                continue;
+            }
+        }
+        boxes.push_back(box);
+        grouped = area;
+    }
+}
+
+// ---- drawing ----------------------------------------------------------------------------------
+
 void ofGLPrimitiveDrawer::drawFilled(const ofPrimitive& p) {
     const auto& pts = p.points;
-    batch.useTriangles(p.color.a == 255);
+    ofGLRect box;
+    for (const auto& v : pts) box.add(v.x, v.y);
+    for (const auto& v : p.triangles) box.add(v.x, v.y);
+    if (p.kind == ofPrimitiveKind::Circle) box.add(p.center.x, p.center.y);
+    batch.useTriangles(p.color.a == 255, shapeReach(box), pixelSize);
     auto tri = [&](const glm::vec2& a, const glm::vec2& b, const glm::vec2& c) {
         batch.add(a.x, a.y, p.color);
         batch.add(b.x, b.y, p.color);
@@ -117,15 +162,36 @@ void ofGLPrimitiveDrawer::drawFilled(const ofPrimitive& p) {
 }
 
 void ofGLPrimitiveDrawer::drawOutline(const ofPrimitive& p) {
+    const float width = p.lineWidth * lineScale;
     if (p.kind == ofPrimitiveKind::Line) {
         if (p.points.size() < 2) return;
-        batch.useLines(p.lineWidth * lineScale);
+        ofGLRect box = lineReach(p.points[0], p.points[1], width);
+        batch.useLines(width, &box, 1);
         batch.add(p.points[0].x, p.points[0].y, p.color);
         batch.add(p.points[1].x, p.points[1].y, p.color);
         return;
     }
     bool loop = p.kind != ofPrimitiveKind::Polygon || p.closed;
-    drawStrip(loop ? GL_LINE_LOOP : GL_LINE_STRIP, p.points, p.color, p.lineWidth * lineScale);
+    if (stripsAsLines)
+        addStripAsLines(p.points, loop, p.color, width);
+    else
+        drawStrip(loop ? GL_LINE_LOOP : GL_LINE_STRIP, p.points, p.color, width);
+}
+
+// GL draws a strip or loop of wide or smoothed lines segment by segment, each as a line of its
+// own: the same segments as lines join the batch instead of costing a draw call each.
+void ofGLPrimitiveDrawer::addStripAsLines(const std::vector<glm::vec2>& points, bool loop, const ofColor& color,
+                                          float lineWidth) {
+    if (points.size() < 2) return;
+    outlineReach(points, loop, lineWidth);
+    batch.useLines(lineWidth, boxes.data(), boxes.size());
+    const size_t segments = loop ? points.size() : points.size() - 1;
+    for (size_t i = 0; i < segments; ++i) {
+        const glm::vec2& a = points[i];
+        const glm::vec2& b = points[(i + 1) % points.size()];
+        batch.add(a.x, a.y, color);
+        batch.add(b.x, b.y, color);
+    }
 }
 
 void ofGLPrimitiveDrawer::drawStrip(GLenum mode, const std::vector<glm::vec2>& points, const ofColor& color,
@@ -145,20 +211,25 @@ void ofGLPrimitiveDrawer::drawText(const ofPrimitive& p) {
         if (!fitsTexture(atlas.atlasWidth, atlas.atlasHeight)) return;
         atlas.texture = makeTexture(GL_ALPHA, atlas.atlasWidth, atlas.atlasHeight, atlas.alpha.data(), !atlas.antialiased);
     }
-    batch.useTexturedTriangles(atlas.texture, false);
     // Glyph quads are laid out from the baseline start and carried by the linear part of the
     // primitive's matrix, so rotated and scaled text turns and scales with its transform.
     const glm::vec2 origin = p.points[0];
     const glm::vec2 ax(p.matrix[0][0], p.matrix[0][1]), ay(p.matrix[1][0], p.matrix[1][1]);
     const float iw = 1.0f / static_cast<float>(atlas.atlasWidth), ih = 1.0f / static_cast<float>(atlas.atlasHeight);
+    scratch.clear();
+    ofGLRect box;
     ofLayoutText(atlas, p.text, 0, 0, [&](const ofRectangle& r, const ofGlyphAtlas::Glyph& g) {
         auto at = [&](float dx, float dy) { return origin + ax * dx + ay * dy; };
         glm::vec2 c[4] = {at(r.x, r.y), at(r.x + r.width, r.y), at(r.x + r.width, r.y + r.height), at(r.x, r.y + r.height)};
         float u0 = static_cast<float>(g.atlasX) * iw, v0 = static_cast<float>(g.atlasY) * ih;
         float u1 = static_cast<float>(g.atlasX + g.width) * iw, v1 = static_cast<float>(g.atlasY + g.height) * ih;
         const float u[4] = {u0, u1, u1, u0}, v[4] = {v0, v0, v1, v1};
-        for (int i : {0, 1, 2, 0, 2, 3}) batch.add(c[i].x, c[i].y, u[i], v[i], p.color);
+        for (int i : {0, 1, 2, 0, 2, 3}) scratch.push_back({c[i].x, c[i].y, u[i], v[i], 0, 0, 0, 0});
+        for (const auto& corner : c) box.add(corner.x, corner.y);
     });
+    if (scratch.empty()) return;
+    batch.useTexturedTriangles(atlas.texture, false, shapeReach(box), pixelSize);
+    for (const ofGLVertex& q : scratch) batch.add(q.x, q.y, q.u, q.v, p.color);
 }
 
 void ofGLPrimitiveDrawer::drawImage(const ofPrimitive& p) {
@@ -178,7 +249,10 @@ void ofGLPrimitiveDrawer::drawImage(const ofPrimitive& p) {
         for (size_t i = 3; i < image.rgba.size() && opaque; i += 4) opaque = image.rgba[i] == 255;
         if (opaque) opaqueTextures().insert(image.texture);
     }
-    batch.useTexturedTriangles(image.texture, p.color.a == 255 && opaqueTextures().count(image.texture) > 0);
+    ofGLRect box;
+    for (size_t i = 0; i < 4; ++i) box.add(p.points[i].x, p.points[i].y);
+    batch.useTexturedTriangles(image.texture, p.color.a == 255 && opaqueTextures().count(image.texture) > 0,
+                               shapeReach(box), pixelSize);
     const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
     for (int i : {0, 1, 2, 0, 2, 3}) batch.add(p.points[i].x, p.points[i].y, u[i], v[i], p.color);
 }

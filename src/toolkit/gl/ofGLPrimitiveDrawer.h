@@ -31,6 +31,9 @@ public:
     void setCullBox(const ofGLRect& box) { cullBox = box; }
     // Line widths are multiplied by this (a composite drawn scaled); 1 normally.
     void setLineScale(float scale) { lineScale = scale; }
+    // The most target units that one window pixel spans (more than 1 where a composite shrinks
+    // the layer); 1 normally. Tells the batch how far drawing reaches past its shapes.
+    void setPixelSize(float units) { pixelSize = units; }
 
     void draw(const ofPrimitive& primitive, const MeshVertices& mesh);
     // Draws what the batch has gathered; call before anything else touches the target. The
@@ -40,6 +43,18 @@ public:
         batch.flush();
     }
     void setBeforeFlush(std::function<void()> hook) { beforeFlush = std::move(hook); }
+    // Off blends opaque fills as well (the same pixels; see ofGLBatch.h).
+    void setOpaqueUnblended(bool on) {
+        batch.flush();
+        batch.setOpaqueUnblended(on);
+    }
+    // Off draws each primitive where it comes, one draw call for each outline and each change of
+    // kind (the reference, and to measure what gathering saves; see ofGLBatch.h).
+    void setGathering(bool on) {
+        batch.flush();
+        batch.setJoiningRuns(on);
+        stripsAsLines = on;
+    }
 
     // Conservative pixel bounds of what the primitive can touch, in target pixels; a Clear
     // touches everything (an unbounded box).
@@ -50,17 +65,25 @@ public:
     static void forgetTexture(GLuint texture);
 
 private:
+    ofGLRect shapeReach(ofGLRect box) const;
+    ofGLRect lineReach(const glm::vec2& a, const glm::vec2& b, float glWidth) const;
+    void outlineReach(const std::vector<glm::vec2>& points, bool loop, float glWidth);
+
     void drawFilled(const ofPrimitive& p);
     void drawOutline(const ofPrimitive& p);
     void drawText(const ofPrimitive& p);
     void drawImage(const ofPrimitive& p);
     void drawMesh(const ofPrimitive& p, const MeshVertices& mesh);
+    void addStripAsLines(const std::vector<glm::vec2>& points, bool loop, const ofColor& color, float lineWidth);
     void drawStrip(GLenum mode, const std::vector<glm::vec2>& points, const ofColor& color, float lineWidth);
 
     ofGLBatch batch;
     std::function<void()> beforeFlush;
     ofGLRect cullBox;
     float lineScale = 1;
+    float pixelSize = 1;
     std::vector<ofGLVertex> scratch;
+    std::vector<ofGLRect> boxes;  // an outline's boxes, for the batch
+    bool stripsAsLines = true;
     bool loggedTooLarge = false;
 };

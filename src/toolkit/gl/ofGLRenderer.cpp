@@ -40,10 +40,13 @@ struct ofGLRenderer::Impl {
     bool regionLimiting = true;
     bool directComposites = true;
     bool hasStencil = false;
+    bool dropOutsideLayers = true;
     ofGLRenderer::CompositeCounts counts;
     std::optional<ScissorBox> windowScissor;
     int drawingInto = -1;  // the layer whose begin came last without its end, -1 the window
     bool loggedNestedComposite = false;
+    bool earlyFlush = true;
+    bool flushedEarly = false;  // this frame
     GLuint resolveFbo = 0, resolveColor = 0;
     int resolveWidth = 0, resolveHeight = 0;
 
@@ -107,6 +110,20 @@ struct ofGLRenderer::Impl {
         return it == layers.end() ? nullptr : it->second.get();
     }
 
+    // The software rasteriser starts on a frame's drawing only when it is flushed, at the swap
+    // if nobody flushes sooner. Flushed once the window's drawing before the frame's first
+    // composite has been handed over (on the PFD page the sky over the ground's clear, the
+    // horizon, the slip indicator), that is filled by the rasteriser's threads while the main
+    // thread goes on with the layers, the tapes and the rest of the frame: the PFD page 0.15
+    // to 0.2 times the bare frame faster (8 threads). Only once: every flush begins a new
+    // scene, and each costs the rasteriser about 0.3 ms whatever it holds (16 small composites
+    // with a flush after each: +4.7 ms).
+    void startRasterising() {
+        if (!earlyFlush || flushedEarly) return;
+        glFlush();
+        flushedEarly = true;
+    }
+
     void composite(const ofPrimitive& p) {
         if (drawingInto >= 0) {
             if (!loggedNestedComposite)
@@ -118,6 +135,7 @@ struct ofGLRenderer::Impl {
         ofGLLayer* target = layer(p.layer);
         if (!target) return;
         drawer.flush();
+        startRasterising();
         if (regionLimiting && directComposites && target->compositeDirect(drawer, p, directWindow())) {
             bindWindow();
             ++counts.direct;
@@ -178,6 +196,7 @@ ofGLRenderer::ofGLRenderer(int windowWidth, int windowHeight) : impl(std::make_u
     impl->applyBlending();
     impl->width = windowWidth;
     impl->height = windowHeight;
+    impl->windowQueue.setWindowSize(windowWidth, windowHeight);
     GLint stencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     impl->hasStencil = stencilBits > 0;
@@ -200,8 +219,10 @@ void ofGLRenderer::beginFrame(int windowWidth, int windowHeight) {
     impl->drawer.flush();
     impl->width = windowWidth;
     impl->height = windowHeight;
+    impl->windowQueue.setWindowSize(windowWidth, windowHeight);
     impl->drawingInto = -1;
     impl->counts = {};
+    impl->flushedEarly = false;
     impl->bindWindow();
 }
 
@@ -244,7 +265,7 @@ void ofGLRenderer::submit(ofPrimitive&& p) {
         impl->windowQueue.push(std::move(p), scissorApplied);
         return;
     }
-    if (ofGLLayer* layer = impl->layer(p.layer)) layer->record(std::move(p));
+    if (ofGLLayer* layer = impl->layer(p.layer)) layer->record(std::move(p), impl->dropOutsideLayers);
 }
 
 void ofGLRenderer::setAlphaBlending(bool on) {
@@ -266,6 +287,11 @@ void ofGLRenderer::setLineSmoothing(bool on) {
 void ofGLRenderer::setRegionLimiting(bool on) { impl->regionLimiting = on; }
 void ofGLRenderer::setDirectComposites(bool on) { impl->directComposites = on; }
 void ofGLRenderer::setDropCoveredDrawing(bool on) { impl->windowQueue.setDropping(on); }
+void ofGLRenderer::setFillsAsClears(bool on) { impl->windowQueue.setFillsAsClears(on); }
+void ofGLRenderer::setGathering(bool on) { impl->drawer.setGathering(on); }
+void ofGLRenderer::setOpaqueUnblended(bool on) { impl->drawer.setOpaqueUnblended(on); }
+void ofGLRenderer::setDropOutsideLayers(bool on) { impl->dropOutsideLayers = on; }
+void ofGLRenderer::setEarlyFlush(bool on) { impl->earlyFlush = on; }
 ofGLRenderer::CompositeCounts ofGLRenderer::compositeCounts() const { return impl->counts; }
 
 size_t ofGLRenderer::layerTextureBytes() const {
