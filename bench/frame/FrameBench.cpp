@@ -69,6 +69,7 @@ void setShortcuts(ofGLRenderer& gl, bool on) {
     gl.setGathering(on);
     gl.setDropOutsideLayers(on);
     gl.setEarlyFlush(on);
+    gl.setCutToConvexMasks(on);
 }
 
 void runFrames(const FrameCase& c, Samples& s, int count, bool measured) {

@@ -20,7 +20,8 @@ struct FrameCase {
     // Draws even what a later clear of the whole window covers.
     bool keepCovered = false;
     // Without the renderer's shortcuts: opaque fills blended, covering fills drawn as fills,
-    // drawing in the order given, layer drawing outside the layer kept, no early flush.
+    // drawing in the order given, layer drawing outside the layer kept, no early flush,
+    // convex masks cut by the stencil.
     bool withoutShortcuts = false;
 };
 

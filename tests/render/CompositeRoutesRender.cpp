@@ -2,8 +2,9 @@
 // stencil, against the reference route (whole layer buffers composited through the mask
 // shader): the same picture away from edges, close along them; the mask's promises hold on
 // the straight route too; and a frame that clears the window after drawing shows nothing of
-// what came before. The renderer's shortcuts (opaque fills unblended, covering fills drawn as
-// a clear, drawing gathered into runs, layer drawing outside the layer dropped) give the very same pixels as drawing without them, and translucent drawing still
+// what came before. Convex masks cut on the CPU show what the stencil shows. The renderer's
+// other shortcuts (opaque fills unblended, covering fills drawn as a clear, drawing gathered
+// into runs, layer drawing outside the layer dropped, the early flush) give the very same pixels as drawing without them, and translucent drawing still
 // blends over what lies beneath.
 //
 // With KAVEL_SCREENSHOTS set to a folder, each comparison also saves a picture of where the two
@@ -33,7 +34,7 @@
 
 namespace {
 
-// Every shortcut the renderer takes for speed, on or off together.
+// The renderer's shortcuts that leave every pixel as it was, on or off together.
 void setShortcuts(ofGLRenderer& gl, bool on) {
     gl.setOpaqueUnblended(on);
     gl.setFillsAsClears(on);
@@ -53,6 +54,7 @@ protected:
         if (!harness.ready()) return;
         harness.glRenderer().setRegionLimiting(true);
         harness.glRenderer().setDirectComposites(true);
+        harness.glRenderer().setCutToConvexMasks(true);
         setShortcuts(harness.glRenderer(), true);
     }
     static void resetStyle() {
@@ -350,31 +352,37 @@ class MaskPromises : public CompositeRoutes, public ::testing::WithParamInterfac
 
 // Content that covers far beyond the buffer, turned and scaled inside the layer, shows only
 // inside the mask shape as the turned and shrunk composite places it, and only inside the
-// buffer: a mask reaching past the buffer's edge shows nothing beyond it.
+// buffer: a mask reaching past the buffer's edge shows nothing beyond it. Convex masks are
+// cut on the CPU, or by the stencil like any other.
 TEST_P(MaskPromises, ContentOutsideTheMaskNeverShowsOnTheStraightRoute) {
     MaskedLayer layer;
-    ofPixels frame = direct([&] {
-        ofPushMatrix();
-        ofTranslate(1230, 60);
-        ofRotateDeg(90);
-        ofScale(0.5, 0.5);
-        layer.draw(
-            [] {
-                ofTranslate(900, 500);
-                ofRotateDeg(33);
-                ofScale(3, 0.7);
-                ofSetColor(255, 0, 255);
-                ofDrawRectangle(-3000, -3000, 6000, 6000);
-                ofSetColor(255, 255, 0);
-                ofSetLineWidth(4);
-                for (int i = -20; i <= 20; ++i) ofDrawLine(i * 100, -3000, i * 100, 3000);
-            },
-            GetParam().shape);
-        ofPopMatrix();
-    });
-    EXPECT_EQ(counts.direct, 1);
-    EXPECT_EQ(countLit(frame, GetParam().outside), 0u);
-    EXPECT_GT(countLit(frame, [](int, int) { return true; }), 1000u);
+    for (bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "convex masks cut on the CPU" : "every mask cut by the stencil");
+        harness.glRenderer().setCutToConvexMasks(cut);
+        ofPixels frame = direct([&] {
+            ofPushMatrix();
+            ofTranslate(1230, 60);
+            ofRotateDeg(90);
+            ofScale(0.5, 0.5);
+            layer.draw(
+                [] {
+                    ofTranslate(900, 500);
+                    ofRotateDeg(33);
+                    ofScale(3, 0.7);
+                    ofSetColor(255, 0, 255);
+                    ofDrawRectangle(-3000, -3000, 6000, 6000);
+                    ofSetColor(255, 255, 0);
+                    ofSetLineWidth(4);
+                    for (int i = -20; i <= 20; ++i) ofDrawLine(i * 100, -3000, i * 100, 3000);
+                },
+                GetParam().shape);
+            ofPopMatrix();
+        });
+        EXPECT_EQ(counts.direct, 1);
+        EXPECT_EQ(countLit(frame, GetParam().outside), 0u);
+        EXPECT_GT(countLit(frame, [](int, int) { return true; }), 1000u);
+    }
+    harness.glRenderer().setCutToConvexMasks(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -726,6 +734,38 @@ TEST_F(CompositeRoutes, OverlappingDrawingKeepsItsOrderWhenGathered) {
     // The last box, clear of its label, lies over the line drawn just before it.
     EXPECT_TRUE(pixelNear(frame, 100 + 660 + 90, 240, ofColor(220, 200, 35)));
     expectSamePixels(draw, draw, "gathered-order");
+}
+
+// ---- convex masks cut on the CPU -----------------------------------------------------------
+
+// Layers seen through a convex mask (the pitch ladder's window, the map view's disc), their
+// drawing cut to it on the CPU, against the same layers cut by the stencil: the same picture
+// away from edges, and along them but for a few samples where GL works out a line's
+// rectangle its own way and where the map's tiles are cut.
+TEST_F(CompositeRoutes, ConvexMasksCutOnTheCpuShowWhatTheStencilShows) {
+    harness.data().write("settings.ini", pfdSettings);
+    auto page = std::make_unique<PfdScene>();
+    page->setup();
+    MapLikeScene map(harness.data());
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        FlightData data;
+        data.pitch.value = -20.0f + 13.0f * static_cast<float>(frame);
+        data.roll.value = -50.0f + 37.0f * static_cast<float>(frame);
+        data.magneticHeading.value = 95.0f * static_cast<float>(frame);
+        page->update(data);
+        for (int scene = 0; scene < 2; ++scene) {
+            auto draw = [&] { scene == 0 ? page->draw() : map.draw(frame); };
+            ofPixels cut = direct(draw);
+            harness.glRenderer().setCutToConvexMasks(false);
+            ofPixels stencil = direct(draw);
+            harness.glRenderer().setCutToConvexMasks(true);
+            const std::string name = (scene == 0 ? "pfd-convex-cut-" : "map-convex-cut-") + std::to_string(frame);
+            expectSamePicture(cut, stencil, name);
+            // Measured: 6 to 465 pixels differ at all, by a sample or two; 5 to 23 beyond 2.
+            EXPECT_LE(compareFrames(cut, stencil).alongEdges, 100u) << name;
+        }
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ofGLPrimitiveDrawer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/mat4x4.hpp>
 #include <unordered_set>
 #include <glm/vec4.hpp>
@@ -140,6 +141,10 @@ void ofGLPrimitiveDrawer::outlineReach(const std::vector<glm::vec2>& points, boo
 // ---- drawing ----------------------------------------------------------------------------------
 
 void ofGLPrimitiveDrawer::drawFilled(const ofPrimitive& p) {
+    if (clip) {
+        drawFilledCut(p);
+        return;
+    }
     const auto& pts = p.points;
     ofGLRect box;
     for (const auto& v : pts) box.add(v.x, v.y);
@@ -163,6 +168,13 @@ void ofGLPrimitiveDrawer::drawFilled(const ofPrimitive& p) {
 
 void ofGLPrimitiveDrawer::drawOutline(const ofPrimitive& p) {
     const float width = p.lineWidth * lineScale;
+    if (clip) {
+        const size_t n = p.points.size();
+        const bool loop = p.kind != ofPrimitiveKind::Line && (p.kind != ofPrimitiveKind::Polygon || p.closed);
+        const size_t segments = n < 2 ? 0 : (loop ? n : n - 1);
+        for (size_t i = 0; i < segments; ++i) addCutLine(p.points[i], p.points[(i + 1) % n], p);
+        return;
+    }
     if (p.kind == ofPrimitiveKind::Line) {
         if (p.points.size() < 2) return;
         ofGLRect box = lineReach(p.points[0], p.points[1], width);
@@ -229,6 +241,16 @@ void ofGLPrimitiveDrawer::drawText(const ofPrimitive& p) {
     });
     if (scratch.empty()) return;
     batch.useTexturedTriangles(atlas.texture, false, shapeReach(box), pixelSize);
+    if (clip) {
+        // Each glyph's quad, corners 0, 1, 2 and 5 of its two triangles.
+        for (size_t i = 0; i + 5 < scratch.size(); i += 6) {
+            const ofGLVertex* q = &scratch[i];
+            const ofGLClipVertex quad[4] = {{{q[0].x, q[0].y}, {q[0].u, q[0].v}}, {{q[1].x, q[1].y}, {q[1].u, q[1].v}},
+                                            {{q[2].x, q[2].y}, {q[2].u, q[2].v}}, {{q[5].x, q[5].y}, {q[5].u, q[5].v}}};
+            addCut(quad, 4, p.color);
+        }
+        return;
+    }
     for (const ofGLVertex& q : scratch) batch.add(q.x, q.y, q.u, q.v, p.color);
 }
 
@@ -254,7 +276,55 @@ void ofGLPrimitiveDrawer::drawImage(const ofPrimitive& p) {
     batch.useTexturedTriangles(image.texture, p.color.a == 255 && opaqueTextures().count(image.texture) > 0,
                                shapeReach(box), pixelSize);
     const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+    if (clip) {
+        const ofGLClipVertex quad[4] = {{p.points[0], {u[0], v[0]}}, {p.points[1], {u[1], v[1]}},
+                                        {p.points[2], {u[2], v[2]}}, {p.points[3], {u[3], v[3]}}};
+        addCut(quad, 4, p.color);
+        return;
+    }
     for (int i : {0, 1, 2, 0, 2, 3}) batch.add(p.points[i].x, p.points[i].y, u[i], v[i], p.color);
+}
+
+// ---- drawing cut to the clip polygon ----------------------------------------------------------
+
+void ofGLPrimitiveDrawer::addCut(const ofGLClipVertex* shape, size_t count, const ofColor& color) {
+    clip->clip(shape, count, cutCorners);
+    for (size_t i = 1; i + 1 < cutCorners.size(); ++i)
+        for (const ofGLClipVertex* v : {&cutCorners[0], &cutCorners[i], &cutCorners[i + 1]})
+            batch.add(v->position.x, v->position.y, v->uv.x, v->uv.y, color);
+}
+
+// Multisampling fills a line as the rectangle of its width about the segment, so that
+// rectangle, cut, gives the line's samples inside the polygon (but for a sample or two along
+// its sides, where GL works the rectangle's edges out its own way). Under a composite that
+// keeps proportions, the width in target units is the primitive's own.
+void ofGLPrimitiveDrawer::addCutLine(const glm::vec2& a, const glm::vec2& b, const ofPrimitive& p) {
+    const glm::vec2 along = b - a;
+    const float length = std::sqrt(along.x * along.x + along.y * along.y);
+    if (!(length > 0)) return;
+    const glm::vec2 across = glm::vec2(-along.y, along.x) * (0.5f * p.lineWidth / length);
+    ofGLRect box = lineReach(a, b, p.lineWidth * lineScale);
+    batch.useTriangles(false, box, pixelSize);
+    const ofGLClipVertex quad[4] = {{a + across, {0, 0}}, {b + across, {0, 0}}, {b - across, {0, 0}}, {a - across, {0, 0}}};
+    addCut(quad, 4, p.color);
+}
+
+// Convex shapes are cut whole; a polygon's fill triangle by triangle.
+void ofGLPrimitiveDrawer::drawFilledCut(const ofPrimitive& p) {
+    ofGLRect box;
+    for (const auto& v : p.points) box.add(v.x, v.y);
+    for (const auto& v : p.triangles) box.add(v.x, v.y);
+    batch.useTriangles(p.color.a == 255, shapeReach(box), pixelSize);
+    shapeCorners.clear();
+    if (p.kind == ofPrimitiveKind::Polygon) {
+        for (size_t i = 0; i + 2 < p.triangles.size(); i += 3) {
+            const ofGLClipVertex triangle[3] = {{p.triangles[i], {0, 0}}, {p.triangles[i + 1], {0, 0}}, {p.triangles[i + 2], {0, 0}}};
+            addCut(triangle, 3, p.color);
+        }
+        return;
+    }
+    for (const auto& v : p.points) shapeCorners.push_back({v, {0, 0}});
+    addCut(shapeCorners.data(), shapeCorners.size(), p.color);
 }
 
 void ofGLPrimitiveDrawer::drawMesh(const ofPrimitive& p, const MeshVertices& mesh) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ofGLBatch.h"
+#include "ofGLConvexClip.h"
 #include "ofGLRect.h"
 #include "ofRenderer.h"
 #include "ofVboMesh.h"
@@ -34,6 +35,10 @@ public:
     // The most target units that one window pixel spans (more than 1 where a composite shrinks
     // the layer); 1 normally. Tells the batch how far drawing reaches past its shapes.
     void setPixelSize(float units) { pixelSize = units; }
+    // Drawing from here on is cut to the convex polygon (target units), lines drawn as the
+    // rectangles that multisampling fills for them; nullptr ends the cut. For a composite
+    // that keeps shapes' proportions only (line widths are those of the target).
+    void setClip(const ofGLConvexClip* polygon) { clip = polygon; }
 
     void draw(const ofPrimitive& primitive, const MeshVertices& mesh);
     // Draws what the batch has gathered; call before anything else touches the target. The
@@ -75,6 +80,10 @@ private:
     void drawImage(const ofPrimitive& p);
     void drawMesh(const ofPrimitive& p, const MeshVertices& mesh);
     void addStripAsLines(const std::vector<glm::vec2>& points, bool loop, const ofColor& color, float lineWidth);
+    // Cut to the clip polygon.
+    void addCut(const ofGLClipVertex* shape, size_t count, const ofColor& color);
+    void addCutLine(const glm::vec2& a, const glm::vec2& b, const ofPrimitive& p);
+    void drawFilledCut(const ofPrimitive& p);
     void drawStrip(GLenum mode, const std::vector<glm::vec2>& points, const ofColor& color, float lineWidth);
 
     ofGLBatch batch;
@@ -84,6 +93,8 @@ private:
     float pixelSize = 1;
     std::vector<ofGLVertex> scratch;
     std::vector<ofGLRect> boxes;  // an outline's boxes, for the batch
+    const ofGLConvexClip* clip = nullptr;
+    std::vector<ofGLClipVertex> shapeCorners, cutCorners;
     bool stripsAsLines = true;
     bool loggedTooLarge = false;
 };

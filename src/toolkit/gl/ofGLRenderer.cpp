@@ -41,6 +41,7 @@ struct ofGLRenderer::Impl {
     bool directComposites = true;
     bool hasStencil = false;
     bool dropOutsideLayers = true;
+    bool cutToConvexMasks = true;
     ofGLRenderer::CompositeCounts counts;
     std::optional<ScissorBox> windowScissor;
     int drawingInto = -1;  // the layer whose begin came last without its end, -1 the window
@@ -101,6 +102,7 @@ struct ofGLRenderer::Impl {
                                  static_cast<float>(windowScissor->x + std::max(0, windowScissor->w)),
                                  static_cast<float>(height - windowScissor->y));
         w.hasStencil = hasStencil;
+        w.cutToConvexMasks = cutToConvexMasks;
         w.alphaBlending = alphaBlending;
         return w;
     }
@@ -292,6 +294,7 @@ void ofGLRenderer::setGathering(bool on) { impl->drawer.setGathering(on); }
 void ofGLRenderer::setOpaqueUnblended(bool on) { impl->drawer.setOpaqueUnblended(on); }
 void ofGLRenderer::setDropOutsideLayers(bool on) { impl->dropOutsideLayers = on; }
 void ofGLRenderer::setEarlyFlush(bool on) { impl->earlyFlush = on; }
+void ofGLRenderer::setCutToConvexMasks(bool on) { impl->cutToConvexMasks = on; }
 ofGLRenderer::CompositeCounts ofGLRenderer::compositeCounts() const { return impl->counts; }
 
 size_t ofGLRenderer::layerTextureBytes() const {

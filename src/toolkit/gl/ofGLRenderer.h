@@ -58,6 +58,9 @@ public:
     // False leaves the frame's drawing to be flushed at the swap, instead of flushing once at
     // the frame's first composite (the same pixels; to measure what starting early saves).
     void setEarlyFlush(bool on);
+    // False cuts layers seen through a convex mask by the stencil buffer too, instead of
+    // cutting their drawing to the mask's shape on the CPU (ofGLDirectComposite.h).
+    void setCutToConvexMasks(bool on);
 
     // How the composites of the frame begun last were drawn, for tests and benchmarks.
     struct CompositeCounts {
