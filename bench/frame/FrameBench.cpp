@@ -70,6 +70,7 @@ void setShortcuts(ofGLRenderer& gl, bool on) {
     gl.setDropOutsideLayers(on);
     gl.setEarlyFlush(on);
     gl.setCutToConvexMasks(on);
+    gl.setBalancedFills(on);
 }
 
 void runFrames(const FrameCase& c, Samples& s, int count, bool measured) {

@@ -21,7 +21,7 @@ struct FrameCase {
     bool keepCovered = false;
     // Without the renderer's shortcuts: opaque fills blended, covering fills drawn as fills,
     // drawing in the order given, layer drawing outside the layer kept, no early flush,
-    // convex masks cut by the stencil.
+    // convex masks cut by the stencil, circles and rounded rectangles filled as fans.
     bool withoutShortcuts = false;
 };
 

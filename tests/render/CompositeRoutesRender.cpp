@@ -4,7 +4,7 @@
 // the straight route too; and a frame that clears the window after drawing shows nothing of
 // what came before. Convex masks cut on the CPU show what the stencil shows. The renderer's
 // other shortcuts (opaque fills unblended, covering fills drawn as a clear, drawing gathered
-// into runs, layer drawing outside the layer dropped, the early flush) give the very same pixels as drawing without them, and translucent drawing still
+// into runs, layer drawing outside the layer dropped, the early flush, balanced fills) give the very same pixels as drawing without them, and translucent drawing still
 // blends over what lies beneath.
 //
 // With KAVEL_SCREENSHOTS set to a folder, each comparison also saves a picture of where the two
@@ -41,6 +41,7 @@ void setShortcuts(ofGLRenderer& gl, bool on) {
     gl.setGathering(on);
     gl.setDropOutsideLayers(on);
     gl.setEarlyFlush(on);
+    gl.setBalancedFills(on);
 }
 
 class CompositeRoutes : public ::testing::Test {

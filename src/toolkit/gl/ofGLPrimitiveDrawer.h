@@ -60,6 +60,9 @@ public:
         batch.setJoiningRuns(on);
         stripsAsLines = on;
     }
+    // Off fills circles and rounded rectangles as fans, not as balanced triangles
+    // (ofGLConvexFill.h; the same pixels).
+    void setBalancedFills(bool on) { balancedFills = on; }
 
     // Conservative pixel bounds of what the primitive can touch, in target pixels; a Clear
     // touches everything (an unbounded box).
@@ -96,5 +99,7 @@ private:
     const ofGLConvexClip* clip = nullptr;
     std::vector<ofGLClipVertex> shapeCorners, cutCorners;
     bool stripsAsLines = true;
+    bool balancedFills = true;
+    std::vector<uint32_t> fillIndices;
     bool loggedTooLarge = false;
 };

@@ -295,6 +295,7 @@ void ofGLRenderer::setOpaqueUnblended(bool on) { impl->drawer.setOpaqueUnblended
 void ofGLRenderer::setDropOutsideLayers(bool on) { impl->dropOutsideLayers = on; }
 void ofGLRenderer::setEarlyFlush(bool on) { impl->earlyFlush = on; }
 void ofGLRenderer::setCutToConvexMasks(bool on) { impl->cutToConvexMasks = on; }
+void ofGLRenderer::setBalancedFills(bool on) { impl->drawer.setBalancedFills(on); }
 ofGLRenderer::CompositeCounts ofGLRenderer::compositeCounts() const { return impl->counts; }
 
 size_t ofGLRenderer::layerTextureBytes() const {

@@ -61,6 +61,9 @@ public:
     // False cuts layers seen through a convex mask by the stencil buffer too, instead of
     // cutting their drawing to the mask's shape on the CPU (ofGLDirectComposite.h).
     void setCutToConvexMasks(bool on);
+    // False fills circles and rounded rectangles as fans from a point, instead of balanced
+    // triangles (ofGLConvexFill.h; the same pixels).
+    void setBalancedFills(bool on);
 
     // How the composites of the frame begun last were drawn, for tests and benchmarks.
     struct CompositeCounts {
