@@ -64,7 +64,7 @@ double layerMegabytes() {
 }
 
 void setShortcuts(ofGLRenderer& gl, bool on) {
-    gl.setOpaqueUnblended(on);
+    gl.setBlendShortcuts(on);
     gl.setFillsAsClears(on);
     gl.setGathering(on);
     gl.setDropOutsideLayers(on);

@@ -19,9 +19,10 @@ struct FrameCase {
     Route route = Route::AsShipped;
     // Draws even what a later clear of the whole window covers.
     bool keepCovered = false;
-    // Without the renderer's shortcuts: opaque fills blended, covering fills drawn as fills,
-    // drawing in the order given, layer drawing outside the layer kept, no early flush,
-    // convex masks cut by the stencil, circles and rounded rectangles filled as fans.
+    // Without the renderer's shortcuts: opaque fills blended, drawing of no alpha drawn,
+    // covering fills drawn as fills, drawing in the order given, layer drawing outside the
+    // layer kept, no early flush, convex masks cut by the stencil, circles and rounded
+    // rectangles filled as fans.
     bool withoutShortcuts = false;
 };
 

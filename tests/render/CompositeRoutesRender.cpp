@@ -3,9 +3,10 @@
 // shader): the same picture away from edges, close along them; the mask's promises hold on
 // the straight route too; and a frame that clears the window after drawing shows nothing of
 // what came before. Convex masks cut on the CPU show what the stencil shows. The renderer's
-// other shortcuts (opaque fills unblended, covering fills drawn as a clear, drawing gathered
-// into runs, layer drawing outside the layer dropped, the early flush, balanced fills) give the very same pixels as drawing without them, and translucent drawing still
-// blends over what lies beneath.
+// other shortcuts (opaque fills unblended, drawing of no alpha skipped, covering fills drawn
+// as a clear, drawing gathered into runs, layer drawing outside the layer dropped, the early
+// flush, balanced fills) give the very same pixels as drawing without them, and translucent
+// drawing still blends over what lies beneath.
 //
 // With KAVEL_SCREENSHOTS set to a folder, each comparison also saves a picture of where the two
 // routes differ there (red: away from edges, yellow: along them).
@@ -36,7 +37,7 @@ namespace {
 
 // The renderer's shortcuts that leave every pixel as it was, on or off together.
 void setShortcuts(ofGLRenderer& gl, bool on) {
-    gl.setOpaqueUnblended(on);
+    gl.setBlendShortcuts(on);
     gl.setFillsAsClears(on);
     gl.setGathering(on);
     gl.setDropOutsideLayers(on);
@@ -637,7 +638,8 @@ class TranslucentDrawing : public CompositeRoutes, public ::testing::WithParamIn
 
 // Translucent drawing blends over the opaque drawing beneath it, also over fills that went in
 // as a clear of the window; a translucent fill that covers the window is no clear, nor is an
-// opaque one inside a scissor box. The same pixels without the shortcuts.
+// opaque one inside a scissor box; a fill of no alpha leaves what lies beneath, unless
+// blending is off. The same pixels without the shortcuts.
 TEST_P(TranslucentDrawing, BlendsOverWhatLiesBeneath) {
     const BlendCase& c = GetParam();
     ofPixels frame = direct(c.draw);
@@ -702,6 +704,24 @@ INSTANTIATE_TEST_SUITE_P(
                       ofDrawRectangle(-10, 540, 1940, 550);
                   },
                   {{{960, 100}, ofColor(0, 0, 255)}, {{960, 1000}, ofColor(128, 0, 0)}}},
+        BlendCase{"a_fill_of_no_alpha_leaves_the_box_beneath",
+                  [] {
+                      ofSetColor(255, 0, 0);
+                      ofDrawRectangle(100, 100, 200, 200);
+                      ofSetColor(0, 0, 255, 0);
+                      ofDrawRectangle(150, 150, 200, 200);
+                  },
+                  {{{200, 200}, ofColor(255, 0, 0)}, {{320, 320}, ofColor(0, 0, 0)}}},
+        BlendCase{"without_blending_a_fill_of_no_alpha_paints_over",
+                  [] {
+                      ofSetColor(255, 0, 0);
+                      ofDrawRectangle(100, 100, 200, 200);
+                      ofDisableAlphaBlending();
+                      ofSetColor(0, 0, 255, 0);
+                      ofDrawRectangle(150, 150, 200, 200);
+                      ofEnableAlphaBlending();
+                  },
+                  {{{120, 120}, ofColor(255, 0, 0)}, {{200, 200}, ofColor(0, 0, 255)}}},
         BlendCase{"an_opaque_fill_over_the_window_inside_a_scissor_box",
                   [] {
                       ofSetColor(255, 0, 0);

@@ -81,6 +81,10 @@ void ofGLPrimitiveDrawer::draw(const ofPrimitive& p, const MeshVertices& mesh) {
         glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
+    // Weighed by an alpha of 0, the colour adds nothing and the target's alpha stays: every
+    // pixel is left as it was. (The DATA page's overlay graphs fill their rectangles in
+    // transparent black every frame, 190,000 pixels blended for nothing.)
+    if (skipInvisible && blending && p.color.a == 0) return;
     if (p.kind == ofPrimitiveKind::Mesh) {
         drawMesh(p, mesh);
         return;
@@ -356,6 +360,7 @@ void ofGLPrimitiveDrawer::drawFilledCut(const ofPrimitive& p) {
 
 void ofGLPrimitiveDrawer::drawMesh(const ofPrimitive& p, const MeshVertices& mesh) {
     if (mesh.count == 0 || !mesh.data) return;
+
     batch.flush();
     GLenum mode = GL_TRIANGLES;
     switch (mesh.mode) {

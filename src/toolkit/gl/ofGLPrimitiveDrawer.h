@@ -40,6 +40,11 @@ public:
     // that keeps shapes' proportions only (line widths are those of the target).
     void setClip(const ofGLConvexClip* polygon) { clip = polygon; }
 
+    // Whether the target blends as alpha blending does (source alpha weighing the colour, the
+    // target's alpha kept but for the source's); then drawing in a colour of no alpha is
+    // skipped. Off normally.
+    void setBlending(bool on) { blending = on; }
+
     void draw(const ofPrimitive& primitive, const MeshVertices& mesh);
     // Draws what the batch has gathered; call before anything else touches the target. The
     // hook runs first (the renderer plays its kept window drawing there).
@@ -48,10 +53,12 @@ public:
         batch.flush();
     }
     void setBeforeFlush(std::function<void()> hook) { beforeFlush = std::move(hook); }
-    // Off blends opaque fills as well (the same pixels; see ofGLBatch.h).
-    void setOpaqueUnblended(bool on) {
+    // Off blends opaque fills as well (see ofGLBatch.h) and draws what has no alpha (the same
+    // pixels).
+    void setBlendShortcuts(bool on) {
         batch.flush();
         batch.setOpaqueUnblended(on);
+        skipInvisible = on;
     }
     // Off draws each primitive where it comes, one draw call for each outline and each change of
     // kind (the reference, and to measure what gathering saves; see ofGLBatch.h).
@@ -99,6 +106,8 @@ private:
     const ofGLConvexClip* clip = nullptr;
     std::vector<ofGLClipVertex> shapeCorners, cutCorners;
     bool stripsAsLines = true;
+    bool blending = false;
+    bool skipInvisible = true;
     bool balancedFills = true;
     std::vector<uint32_t> fillIndices;
     bool loggedTooLarge = false;

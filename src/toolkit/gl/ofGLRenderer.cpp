@@ -273,6 +273,7 @@ void ofGLRenderer::submit(ofPrimitive&& p) {
 void ofGLRenderer::setAlphaBlending(bool on) {
     impl->drawer.flush();
     impl->alphaBlending = on;
+    impl->drawer.setBlending(on);
     impl->applyBlending();
 }
 
@@ -291,7 +292,7 @@ void ofGLRenderer::setDirectComposites(bool on) { impl->directComposites = on; }
 void ofGLRenderer::setDropCoveredDrawing(bool on) { impl->windowQueue.setDropping(on); }
 void ofGLRenderer::setFillsAsClears(bool on) { impl->windowQueue.setFillsAsClears(on); }
 void ofGLRenderer::setGathering(bool on) { impl->drawer.setGathering(on); }
-void ofGLRenderer::setOpaqueUnblended(bool on) { impl->drawer.setOpaqueUnblended(on); }
+void ofGLRenderer::setBlendShortcuts(bool on) { impl->drawer.setBlendShortcuts(on); }
 void ofGLRenderer::setDropOutsideLayers(bool on) { impl->dropOutsideLayers = on; }
 void ofGLRenderer::setEarlyFlush(bool on) { impl->earlyFlush = on; }
 void ofGLRenderer::setCutToConvexMasks(bool on) { impl->cutToConvexMasks = on; }

@@ -51,8 +51,9 @@ public:
     // False draws window and layer primitives strictly in the order given, a draw call for each
     // change of kind (the same pixels; to measure and test the gathering against it).
     void setGathering(bool on);
-    // False blends opaque fills too, instead of drawing them with blending off (the same pixels).
-    void setOpaqueUnblended(bool on);
+    // False blends opaque fills too, instead of drawing large ones with blending off, and draws
+    // what is drawn in a colour of no alpha, which alpha blending leaves unseen (the same pixels).
+    void setBlendShortcuts(bool on);
     // False keeps layer drawing that lies wholly outside the layer (the same pixels).
     void setDropOutsideLayers(bool on);
     // False leaves the frame's drawing to be flushed at the swap, instead of flushing once at
