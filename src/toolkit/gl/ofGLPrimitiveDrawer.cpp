@@ -112,6 +112,11 @@ void ofGLPrimitiveDrawer::draw(const ofPrimitive& p, const MeshVertices& mesh) {
 
 ofGLRect ofGLPrimitiveDrawer::shapeReach(ofGLRect box) const { return box.inflated(1.5f * pixelSize); }
 
+void ofGLPrimitiveDrawer::countFilled(const ofGLRect& box) {
+    const ofGLRect seen = box.intersected(cullBox);
+    filled += seen.width() * seen.height() / (pixelSize * pixelSize);
+}
+
 ofGLRect ofGLPrimitiveDrawer::lineReach(const glm::vec2& a, const glm::vec2& b, float glWidth) const {
     ofGLRect box;
     box.add(a.x, a.y);
@@ -177,6 +182,7 @@ void ofGLPrimitiveDrawer::drawFilled(const ofPrimitive& p) {
     for (const auto& v : pts) box.add(v.x, v.y);
     for (const auto& v : p.triangles) box.add(v.x, v.y);
     if (p.kind == ofPrimitiveKind::Circle) box.add(p.center.x, p.center.y);
+    countFilled(box);
     batch.useTriangles(p.color.a == 255, shapeReach(box), pixelSize);
     auto tri = [&](const glm::vec2& a, const glm::vec2& b, const glm::vec2& c) {
         batch.add(a.x, a.y, p.color);
@@ -304,6 +310,7 @@ void ofGLPrimitiveDrawer::drawImage(const ofPrimitive& p) {
     }
     ofGLRect box;
     for (size_t i = 0; i < 4; ++i) box.add(p.points[i].x, p.points[i].y);
+    countFilled(box);
     batch.useTexturedTriangles(image.texture, p.color.a == 255 && opaqueTextures().count(image.texture) > 0,
                                shapeReach(box), pixelSize);
     const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};

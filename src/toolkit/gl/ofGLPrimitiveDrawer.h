@@ -53,6 +53,10 @@ public:
         batch.flush();
     }
     void setBeforeFlush(std::function<void()> hook) { beforeFlush = std::move(hook); }
+    // About how many target pixels the fills and images drawn since the last reset cover
+    // (their bounds inside the cull box).
+    float filledPixels() const { return filled; }
+    void resetFilledPixels() { filled = 0; }
     // Off blends opaque fills as well (see ofGLBatch.h) and draws what has no alpha (the same
     // pixels).
     void setBlendShortcuts(bool on) {
@@ -81,6 +85,7 @@ public:
 
 private:
     ofGLRect shapeReach(ofGLRect box) const;
+    void countFilled(const ofGLRect& box);
     ofGLRect lineReach(const glm::vec2& a, const glm::vec2& b, float glWidth) const;
     void outlineReach(const std::vector<glm::vec2>& points, bool loop, float glWidth);
 
@@ -101,6 +106,7 @@ private:
     ofGLRect cullBox;
     float lineScale = 1;
     float pixelSize = 1;
+    float filled = 0;
     std::vector<ofGLVertex> scratch;
     std::vector<ofGLRect> boxes;  // an outline's boxes, for the batch
     const ofGLConvexClip* clip = nullptr;

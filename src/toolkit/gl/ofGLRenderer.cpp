@@ -114,16 +114,17 @@ struct ofGLRenderer::Impl {
 
     // The software rasteriser starts on a frame's drawing only when it is flushed, at the swap
     // if nobody flushes sooner. Flushed once the window's drawing before the frame's first
-    // composite has been handed over (on the PFD page the sky over the ground's clear, the
-    // horizon, the slip indicator), that is filled by the rasteriser's threads while the main
-    // thread goes on with the layers, the tapes and the rest of the frame: the PFD page 0.15
-    // to 0.2 times the bare frame faster (8 threads). Only once: every flush begins a new
-    // scene, and each costs the rasteriser about 0.3 ms whatever it holds (16 small composites
-    // with a flush after each: +4.7 ms).
+    // composite has been handed over, when that fills a good part of the window (on the PFD
+    // page the sky over the ground's clear), it is filled by the rasteriser's threads while
+    // the main thread goes on with the layers, the tapes and the rest of the frame: the PFD
+    // page 0.14 to 0.2 times the bare frame faster (8 threads). Only then, and only once:
+    // every flush begins a new scene, and each costs the rasteriser about 0.3 ms whatever it
+    // holds (16 small composites with a flush after each: +4.7 ms; the MAP page flushed after
+    // its background and zoom box: 0.03 to 0.05 times slower).
     void startRasterising() {
         if (!earlyFlush || flushedEarly) return;
-        glFlush();
         flushedEarly = true;
+        if (drawer.filledPixels() >= 0.25f * static_cast<float>(width) * static_cast<float>(height)) glFlush();
     }
 
     void composite(const ofPrimitive& p) {
@@ -225,6 +226,7 @@ void ofGLRenderer::beginFrame(int windowWidth, int windowHeight) {
     impl->drawingInto = -1;
     impl->counts = {};
     impl->flushedEarly = false;
+    impl->drawer.resetFilledPixels();
     impl->bindWindow();
 }
 
