@@ -19,6 +19,11 @@ struct FrameCase {
     Route route = Route::AsShipped;
     // Draws even what a later clear of the whole window covers.
     bool keepCovered = false;
+    // Without the renderer's shortcuts: opaque fills blended, drawing of no alpha drawn,
+    // covering fills drawn as fills, drawing in the order given, layer drawing outside the
+    // layer kept, no early flush, convex masks cut by the stencil, circles and rounded
+    // rectangles filled as fans.
+    bool withoutShortcuts = false;
 };
 
 // Layer-and-mask pairs as the PFD instruments and the map view use them.

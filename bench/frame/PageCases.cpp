@@ -32,6 +32,13 @@ FrameCase applicationOnPage(const std::string& name, int page, FrameCase::Route 
             route};
 }
 
+// The same with the renderer's shortcuts off (FrameCase.h), to set beside it in one run.
+FrameCase applicationWithoutShortcuts(const std::string& name, int page) {
+    FrameCase c = applicationOnPage(name, page);
+    c.withoutShortcuts = true;
+    return c;
+}
+
 // The PFD page's parts on their own, each after the page's clear, fed by the application's
 // simulation: where the page's time goes. The application makes the pages (settings, fonts,
 // masks); only the one part is drawn.
@@ -67,6 +74,7 @@ std::vector<FrameCase> pfdProfileCases() {
 
 std::vector<FrameCase> pageCases() {
     return {applicationOnPage("application on the PFD page", 0),
+            applicationWithoutShortcuts("application on the PFD page, without shortcuts", 0),
             applicationOnPage("application on the PFD page, through buffers", 0, FrameCase::Route::Buffers),
             applicationOnPage("application on the MAP page", 1), applicationOnPage("application on the DATA page", 2)};
 }

@@ -2,37 +2,62 @@
 // stencil, against the reference route (whole layer buffers composited through the mask
 // shader): the same picture away from edges, close along them; the mask's promises hold on
 // the straight route too; and a frame that clears the window after drawing shows nothing of
-// what came before.
+// what came before. Convex masks cut on the CPU show what the stencil shows. The renderer's
+// other shortcuts (opaque fills unblended, drawing of no alpha skipped, covering fills drawn
+// as a clear, drawing gathered into runs, layer drawing outside the layer dropped, the early
+// flush, balanced fills) give the very same pixels as drawing without them, and translucent
+// drawing still blends over what lies beneath.
 //
 // With KAVEL_SCREENSHOTS set to a folder, each comparison also saves a picture of where the two
 // routes differ there (red: away from edges, yellow: along them).
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
+#include "DefaultSettingsText.h"
 #include "FlightData.h"
 #include "FrameComparison.h"
+#include "LogCapture.h"
+#include "MapSettings.h"
 #include "PfdScene.h"
 #include "RenderHarness.h"
+#include "TileCache.h"
+#include "TileImages.h"
+#include "ofApp.h"
 #include "ofGLRenderer.h"
 #include "ofMain.h"
 #include "ofxLayerMask.h"
 
 namespace {
 
+// The renderer's shortcuts that leave every pixel as it was, on or off together.
+void setShortcuts(ofGLRenderer& gl, bool on) {
+    gl.setBlendShortcuts(on);
+    gl.setFillsAsClears(on);
+    gl.setGathering(on);
+    gl.setDropOutsideLayers(on);
+    gl.setEarlyFlush(on);
+    gl.setBalancedFills(on);
+}
+
 class CompositeRoutes : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_RENDER_READY();
         resetStyle();
+        ofBackground(0, 0, 0, 255);  // the DATA page sets its own
     }
     void TearDown() override {
         if (!harness.ready()) return;
         harness.glRenderer().setRegionLimiting(true);
         harness.glRenderer().setDirectComposites(true);
+        harness.glRenderer().setCutToConvexMasks(true);
+        setShortcuts(harness.glRenderer(), true);
     }
     static void resetStyle() {
         ofSetColor(255);
@@ -52,6 +77,19 @@ protected:
         ofPixels frame = harness.drawFrame(draw);
         counts = harness.glRenderer().compositeCounts();
         return frame;
+    }
+
+    // The frame drawn on the straight route with the shortcuts, and by `again` without them:
+    // the very same pixels.
+    void expectSamePixels(const std::function<void()>& draw, const std::function<void()>& again,
+                          const std::string& name) {
+        ofPixels with = direct(draw);
+        setShortcuts(harness.glRenderer(), false);
+        ofPixels without = direct(again);
+        setShortcuts(harness.glRenderer(), true);
+        size_t differing = countDifferentPixels(with, without, 0);
+        EXPECT_EQ(differing, 0u) << name;
+        if (differing > 0) saveScreenshot(differencePicture(with, without, 0), name + "-shortcuts-difference");
     }
 
     RenderHarness& harness = RenderHarness::get();
@@ -316,31 +354,37 @@ class MaskPromises : public CompositeRoutes, public ::testing::WithParamInterfac
 
 // Content that covers far beyond the buffer, turned and scaled inside the layer, shows only
 // inside the mask shape as the turned and shrunk composite places it, and only inside the
-// buffer: a mask reaching past the buffer's edge shows nothing beyond it.
+// buffer: a mask reaching past the buffer's edge shows nothing beyond it. Convex masks are
+// cut on the CPU, or by the stencil like any other.
 TEST_P(MaskPromises, ContentOutsideTheMaskNeverShowsOnTheStraightRoute) {
     MaskedLayer layer;
-    ofPixels frame = direct([&] {
-        ofPushMatrix();
-        ofTranslate(1230, 60);
-        ofRotateDeg(90);
-        ofScale(0.5, 0.5);
-        layer.draw(
-            [] {
-                ofTranslate(900, 500);
-                ofRotateDeg(33);
-                ofScale(3, 0.7);
-                ofSetColor(255, 0, 255);
-                ofDrawRectangle(-3000, -3000, 6000, 6000);
-                ofSetColor(255, 255, 0);
-                ofSetLineWidth(4);
-                for (int i = -20; i <= 20; ++i) ofDrawLine(i * 100, -3000, i * 100, 3000);
-            },
-            GetParam().shape);
-        ofPopMatrix();
-    });
-    EXPECT_EQ(counts.direct, 1);
-    EXPECT_EQ(countLit(frame, GetParam().outside), 0u);
-    EXPECT_GT(countLit(frame, [](int, int) { return true; }), 1000u);
+    for (bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "convex masks cut on the CPU" : "every mask cut by the stencil");
+        harness.glRenderer().setCutToConvexMasks(cut);
+        ofPixels frame = direct([&] {
+            ofPushMatrix();
+            ofTranslate(1230, 60);
+            ofRotateDeg(90);
+            ofScale(0.5, 0.5);
+            layer.draw(
+                [] {
+                    ofTranslate(900, 500);
+                    ofRotateDeg(33);
+                    ofScale(3, 0.7);
+                    ofSetColor(255, 0, 255);
+                    ofDrawRectangle(-3000, -3000, 6000, 6000);
+                    ofSetColor(255, 255, 0);
+                    ofSetLineWidth(4);
+                    for (int i = -20; i <= 20; ++i) ofDrawLine(i * 100, -3000, i * 100, 3000);
+                },
+                GetParam().shape);
+            ofPopMatrix();
+        });
+        EXPECT_EQ(counts.direct, 1);
+        EXPECT_EQ(countLit(frame, GetParam().outside), 0u);
+        EXPECT_GT(countLit(frame, [](int, int) { return true; }), 1000u);
+    }
+    harness.glRenderer().setCutToConvexMasks(true);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -510,6 +554,238 @@ TEST_F(CompositeRoutes, ClearInsideAScissorBoxKeepsWhatLiesOutsideIt) {
         EXPECT_TRUE(pixelNear(frame, 200, 200, ofColor(0, 0, 0)));
         EXPECT_TRUE(pixelNear(frame, 50, 50, ofColor(255, 0, 0)));
         EXPECT_TRUE(pixelNear(frame, 1000, 600, ofColor(255, 0, 0)));
+    }
+}
+
+
+// ---- the renderer's shortcuts --------------------------------------------------------------
+
+struct PfdAttitude {
+    float pitch, roll, heading, airspeed, altitude;
+};
+
+// The attitude indicator's sky and ground cover the window between them at every attitude:
+// level, turned, upside down, and pitched until one of them fills it alone.
+TEST_F(CompositeRoutes, PfdPageDrawsTheSamePixelsWithoutTheShortcuts) {
+    harness.data().write("settings.ini", pfdSettings);
+    auto with = std::make_unique<PfdScene>(), without = std::make_unique<PfdScene>();
+    with->setup();
+    without->setup();
+    for (PfdAttitude at : {PfdAttitude{0, 0, 0, 110, 1500}, PfdAttitude{20, 30, 45, 180, 3200},
+                           PfdAttitude{-35, -90, 200, 60, 150}, PfdAttitude{8, 150, 359, 250, 8000},
+                           PfdAttitude{0, 180, 90, 120, 500}, PfdAttitude{60, 10, 120, 90, 2000},
+                           PfdAttitude{-70, -20, 300, 300, 12000}}) {
+        SCOPED_TRACE(testing::Message() << "pitch " << at.pitch << " roll " << at.roll << " heading " << at.heading);
+        FlightData data;
+        data.pitch.value = at.pitch;
+        data.roll.value = at.roll;
+        data.magneticHeading.value = at.heading;
+        data.indicatedAirspeed.value = at.airspeed;
+        data.indicatedAltitude.value = at.altitude;
+        with->update(data);
+        without->update(data);
+        expectSamePixels([&] { with->draw(); }, [&] { without->draw(); },
+                         "pfd-page-pitch" + std::to_string(static_cast<int>(at.pitch)));
+    }
+}
+
+// The application on each page as it runs: the DATA page drawn under the others, the tab bar,
+// tiles in the map view and in the inset.
+TEST_F(CompositeRoutes, ApplicationPagesDrawTheSamePixelsWithoutTheShortcuts) {
+    namespace fs = std::filesystem;
+    harness.data().write("settings.ini", defaultSettingsText());
+    tileCache().clear();
+    for (int x = 8534; x <= 8547; ++x)
+        for (int y = 5883; y <= 5893; ++y) ASSERT_TRUE(writeGeneratedTile(14, x, y, 64));
+    const int circles = ofGetCircleResolution();
+    const int zoom = MapSettings::instance().getZoom();
+    auto with = std::make_shared<ofApp>(), without = std::make_shared<ofApp>();
+    {
+        LogCapture quiet;
+        with->setup();
+        without->setup();
+    }
+    for (int i = 0; i < 600; ++i) {
+        with->update();
+        without->update();
+    }
+    for (int page : {0, 1, 2}) {
+        SCOPED_TRACE(testing::Message() << "page " << page);
+        with->activePage = without->activePage = page;
+        with->update();
+        without->update();
+        expectSamePixels([&] { with->draw(); }, [&] { without->draw(); }, "application-page" + std::to_string(page));
+    }
+    with->exit();
+    without->exit();
+    ofSetCircleResolution(circles);
+    MapSettings::instance().setZoom(zoom);
+    tileCache().clear();
+    std::error_code ec;
+    fs::remove_all(harness.data().path("mapTiles"), ec);
+    fs::create_directories(harness.data().path("mapTiles"), ec);
+}
+
+struct BlendCase {
+    const char* name;
+    std::function<void()> draw;
+    std::vector<std::pair<glm::ivec2, ofColor>> probes;  // window pixels and the colour there
+};
+
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
+
+class TranslucentDrawing : public CompositeRoutes, public ::testing::WithParamInterface<BlendCase> {};
+
+// Translucent drawing blends over the opaque drawing beneath it, also over fills that went in
+// as a clear of the window; a translucent fill that covers the window is no clear, nor is an
+// opaque one inside a scissor box; a fill of no alpha leaves what lies beneath, unless
+// blending is off. The same pixels without the shortcuts.
+TEST_P(TranslucentDrawing, BlendsOverWhatLiesBeneath) {
+    const BlendCase& c = GetParam();
+    ofPixels frame = direct(c.draw);
+    for (const auto& [at, colour] : c.probes)
+        EXPECT_TRUE(pixelNear(frame, at.x, at.y, colour, 3)) << "at " << at.x << ", " << at.y;
+    expectSamePixels(c.draw, c.draw, c.name);
+}
+
+// Sky over ground, split by a horizon turned 30 degrees through the window's centre, as the
+// attitude indicator draws them.
+void skyAndGround() {
+    ofPushMatrix();
+    ofTranslate(960, 540);
+    ofRotateDeg(30);
+    ofSetColor(0, 0, 255);
+    ofDrawRectangle(-4000, -4000, 8000, 4000);
+    ofSetColor(255, 0, 0);
+    ofDrawRectangle(-4000, 0, 8000, 4000);
+    ofPopMatrix();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TranslucentDrawing,
+    ::testing::Values(
+        BlendCase{"half_blue_over_an_opaque_red_box",
+                  [] {
+                      ofSetColor(255, 0, 0);
+                      ofDrawRectangle(100, 100, 200, 200);
+                      ofSetColor(0, 0, 255, 128);
+                      ofDrawRectangle(200, 100, 200, 200);
+                  },
+                  {{{150, 200}, ofColor(255, 0, 0)}, {{250, 200}, ofColor(127, 0, 128)}, {{350, 200}, ofColor(0, 0, 128)}}},
+        BlendCase{"a_quarter_white_over_sky_and_ground",
+                  [] {
+                      skyAndGround();
+                      ofSetColor(255, 255, 255, 64);
+                      ofDrawRectangle(0, 0, 1920, 1080);
+                  },
+                  {{{960, 100}, ofColor(64, 64, 255)}, {{960, 1000}, ofColor(255, 64, 64)}}},
+        BlendCase{"sky_and_ground_over_other_drawing",
+                  [] {
+                      ofSetColor(0, 255, 0);
+                      ofDrawRectangle(0, 0, 1920, 1080);
+                      ofSetColor(255);
+                      ofDrawBitmapString("UNDER THE SKY", 900, 540);
+                      skyAndGround();
+                  },
+                  {{{960, 100}, ofColor(0, 0, 255)}, {{960, 1000}, ofColor(255, 0, 0)}, {{1600, 540}, ofColor(0, 0, 255)}}},
+        BlendCase{"a_half_red_fill_over_the_window_is_no_clear",
+                  [] {
+                      ofSetColor(0, 255, 0);
+                      ofDrawRectangle(100, 100, 200, 200);
+                      ofSetColor(255, 0, 0, 128);
+                      ofDrawRectangle(-10, -10, 1940, 1100);
+                  },
+                  {{{200, 200}, ofColor(128, 127, 0)}, {{1000, 600}, ofColor(128, 0, 0)}}},
+        BlendCase{"half_red_ground_under_an_opaque_sky",
+                  [] {
+                      ofSetColor(0, 0, 255);
+                      ofDrawRectangle(-10, -10, 1940, 550);
+                      ofSetColor(255, 0, 0, 128);
+                      ofDrawRectangle(-10, 540, 1940, 550);
+                  },
+                  {{{960, 100}, ofColor(0, 0, 255)}, {{960, 1000}, ofColor(128, 0, 0)}}},
+        BlendCase{"a_fill_of_no_alpha_leaves_the_box_beneath",
+                  [] {
+                      ofSetColor(255, 0, 0);
+                      ofDrawRectangle(100, 100, 200, 200);
+                      ofSetColor(0, 0, 255, 0);
+                      ofDrawRectangle(150, 150, 200, 200);
+                  },
+                  {{{200, 200}, ofColor(255, 0, 0)}, {{320, 320}, ofColor(0, 0, 0)}}},
+        BlendCase{"without_blending_a_fill_of_no_alpha_paints_over",
+                  [] {
+                      ofSetColor(255, 0, 0);
+                      ofDrawRectangle(100, 100, 200, 200);
+                      ofDisableAlphaBlending();
+                      ofSetColor(0, 0, 255, 0);
+                      ofDrawRectangle(150, 150, 200, 200);
+                      ofEnableAlphaBlending();
+                  },
+                  {{{120, 120}, ofColor(255, 0, 0)}, {{200, 200}, ofColor(0, 0, 255)}}},
+        BlendCase{"an_opaque_fill_over_the_window_inside_a_scissor_box",
+                  [] {
+                      ofSetColor(255, 0, 0);
+                      ofDrawRectangle(0, 0, 1920, 1080);
+                      ofBeginScissor(100, 1080 - 300, 200, 200);
+                      ofSetColor(0, 0, 255);
+                      ofDrawRectangle(-10, -10, 1940, 1100);
+                      ofEndScissor();
+                  },
+                  {{{200, 200}, ofColor(0, 0, 255)}, {{50, 50}, ofColor(255, 0, 0)}, {{1000, 600}, ofColor(255, 0, 0)}}}),
+    [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
+
+// Drawing of different kinds that overlaps keeps its order when gathered: each box hides the
+// line drawn before it, and its label stands over it.
+TEST_F(CompositeRoutes, OverlappingDrawingKeepsItsOrderWhenGathered) {
+    ofTrueTypeFont font;
+    font.load("fonts/Nord-Regular.ttf", 16);
+    auto draw = [&] {
+        for (int i = 0; i < 12; ++i) {
+            float x = 100 + 60.0f * static_cast<float>(i);
+            ofSetColor(255);
+            ofSetLineWidth(3);
+            ofDrawLine(x, 100, x + 200, 300);
+            ofSetColor(20 * i, 200, 255 - 20 * i);
+            ofDrawRectangle(x + 20, 150, 80, 100);
+            ofSetColor(0);
+            font.drawString(std::to_string(i), x + 30, 180);
+        }
+    };
+    ofPixels frame = direct(draw);
+    // The last box, clear of its label, lies over the line drawn just before it.
+    EXPECT_TRUE(pixelNear(frame, 100 + 660 + 90, 240, ofColor(220, 200, 35)));
+    expectSamePixels(draw, draw, "gathered-order");
+}
+
+// ---- convex masks cut on the CPU -----------------------------------------------------------
+
+// Layers seen through a convex mask (the pitch ladder's window, the map view's disc), their
+// drawing cut to it on the CPU, against the same layers cut by the stencil: the same picture
+// away from edges, and along them but for a few samples where GL works out a line's
+// rectangle its own way and where the map's tiles are cut.
+TEST_F(CompositeRoutes, ConvexMasksCutOnTheCpuShowWhatTheStencilShows) {
+    harness.data().write("settings.ini", pfdSettings);
+    auto page = std::make_unique<PfdScene>();
+    page->setup();
+    MapLikeScene map(harness.data());
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        FlightData data;
+        data.pitch.value = -20.0f + 13.0f * static_cast<float>(frame);
+        data.roll.value = -50.0f + 37.0f * static_cast<float>(frame);
+        data.magneticHeading.value = 95.0f * static_cast<float>(frame);
+        page->update(data);
+        for (int scene = 0; scene < 2; ++scene) {
+            auto draw = [&] { scene == 0 ? page->draw() : map.draw(frame); };
+            ofPixels cut = direct(draw);
+            harness.glRenderer().setCutToConvexMasks(false);
+            ofPixels stencil = direct(draw);
+            harness.glRenderer().setCutToConvexMasks(true);
+            const std::string name = (scene == 0 ? "pfd-convex-cut-" : "map-convex-cut-") + std::to_string(frame);
+            expectSamePicture(cut, stencil, name);
+            // Measured: 6 to 465 pixels differ at all, by a sample or two; 5 to 23 beyond 2.
+            EXPECT_LE(compareFrames(cut, stencil).alongEdges, 100u) << name;
+        }
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/mat4x4.hpp>
 
+#include "ofGLConvexClip.h"
 #include "ofGLConvexHull.h"
 #include "ofGLShaderProgram.h"
 #include "ofShaderSource.h"
@@ -17,7 +19,17 @@ struct Affine {
 
     glm::vec2 operator()(const glm::vec2& v) const { return origin + ax * v.x + ay * v.y; }
     float determinant() const { return ax.x * ay.y - ax.y * ay.x; }
+    // The least that a layer pixel stretches to on the window, in any direction.
+    float leastStretch() const {
+        double f = glm::dot(ax, ax) + glm::dot(ay, ay), d = determinant();
+        return static_cast<float>(std::sqrt(std::max(0.0, (f - std::sqrt(std::max(0.0, f * f - 4 * d * d))) / 2)));
+    }
     bool axisAligned() const { return std::fabs(ax.y) < 1e-4f && std::fabs(ay.x) < 1e-4f; }
+    // Turns and scales alike in every direction (no shear, no stretch).
+    bool keepsProportions() const {
+        const float lx = glm::length(ax), ly = glm::length(ay);
+        return std::fabs(lx - ly) <= 1e-4f * std::max(lx, ly) && std::fabs(glm::dot(ax, ay)) <= 1e-4f * lx * ly;
+    }
     void load() const {
         const glm::mat4 m(glm::vec4(ax, 0, 0), glm::vec4(ay, 0, 0), glm::vec4(0, 0, 1, 0), glm::vec4(origin, 0, 1));
         glMatrixMode(GL_MODELVIEW);
@@ -89,6 +101,39 @@ std::optional<ofGLRect> maskRectangle(const std::vector<ofGLDeferred>& mask) {
     return box;
 }
 
+// The mask as one convex shape cut to the buffer (layer pixels), when it is that.
+std::optional<ofGLConvexClip> maskConvexShape(const std::vector<ofGLDeferred>& mask, const ofGLRect& buffer) {
+    if (mask.size() != 2) return std::nullopt;
+    const ofPrimitive& p = mask[1].primitive;
+    if (p.kind == ofPrimitiveKind::Polygon && !p.closed) return std::nullopt;
+    ofGLConvexClip shape(ofGLClipToBox(p.points, buffer));
+    if (!shape.valid()) return std::nullopt;
+    return shape;
+}
+
+// Whether every primitive of the layer's drawing can be cut on the CPU: shapes, text and
+// images, not meshes, and lines no thinner than a window pixel, as GL draws them.
+bool contentCuttable(const std::vector<ofGLDeferred>& layer, float lineScale) {
+    for (size_t i = 1; i < layer.size(); ++i) {
+        const ofPrimitive& p = layer[i].primitive;
+        switch (p.kind) {
+            case ofPrimitiveKind::Text:
+            case ofPrimitiveKind::BitmapText:
+            case ofPrimitiveKind::Image: break;
+            case ofPrimitiveKind::Line:
+            case ofPrimitiveKind::Rectangle:
+            case ofPrimitiveKind::RoundedRectangle:
+            case ofPrimitiveKind::Triangle:
+            case ofPrimitiveKind::Circle:
+            case ofPrimitiveKind::Polygon:
+                if ((p.kind == ofPrimitiveKind::Line || !p.filled) && !(p.lineWidth * lineScale >= 1)) return false;
+                break;
+            default: return false;
+        }
+    }
+    return true;
+}
+
 // Whole window pixels whose centres the box holds.
 ofGLRect pixelsOf(const ofGLRect& box) {
     if (box.empty()) return {};
@@ -101,14 +146,16 @@ void scissorTo(const ofGLRect& box, int windowHeight) {
               static_cast<GLsizei>(box.height()));
 }
 
-void playContent(const std::vector<ofGLDeferred>& layer, float lineScale, ofGLPrimitiveDrawer& drawer) {
-    drawer.setLineScale(lineScale);
+void playContent(const std::vector<ofGLDeferred>& layer, const Affine& onWindow, ofGLPrimitiveDrawer& drawer) {
+    drawer.setLineScale(std::sqrt(std::fabs(onWindow.determinant())));
+    drawer.setPixelSize(1 / onWindow.leastStretch());
     for (size_t i = 1; i < layer.size(); ++i) {
         const ofGLDeferred& d = layer[i];
         drawer.draw(d.primitive, {d.meshVertices.data(), d.meshVertices.size(), d.meshMode});
     }
     drawer.flush();
     drawer.setLineScale(1);
+    drawer.setPixelSize(1);
 }
 
 // Zero over the box (window pixels), then one inside the triangles (layer pixels, drawn under
@@ -141,6 +188,25 @@ void writeStencil(const ofGLRect& box, const Affine& onWindow, const std::vector
 void releaseStencil() {
     glStencilMask(0xFF);
     glDisable(GL_STENCIL_TEST);
+}
+
+void cutToConvex(const std::vector<ofGLDeferred>& layer, const ofGLConvexClip& shape, const Affine& onWindow,
+                 const ofGLRect& visible, int windowHeight, ofGLPrimitiveDrawer& drawer) {
+    const ofGLRect& bounds = shape.bounds();
+    ofGLRect box;
+    for (glm::vec2 corner : {glm::vec2(bounds.x0, bounds.y0), glm::vec2(bounds.x1, bounds.y0),
+                             glm::vec2(bounds.x1, bounds.y1), glm::vec2(bounds.x0, bounds.y1)}) {
+        glm::vec2 w = onWindow(corner);
+        box.add(w.x, w.y);
+    }
+    box = box.inflated(1).snapped().intersected(visible);
+    if (box.empty()) return;
+    scissorTo(box, windowHeight);
+    onWindow.load();
+    drawer.setCullBox(bounds.inflated(2));
+    drawer.setClip(&shape);
+    playContent(layer, onWindow, drawer);
+    drawer.setClip(nullptr);
 }
 
 }  // namespace
@@ -196,8 +262,15 @@ bool ofGLDirectComposite::draw(const std::vector<ofGLDeferred>& layer, const std
         scissorTo(box, window.height);
         onWindow.load();
         drawer.setCullBox(shape.inflated(2));
-        playContent(layer, std::sqrt(area), drawer);
+        playContent(layer, onWindow, drawer);
         return true;
+    }
+
+    if (window.cutToConvexMasks && onWindow.keepsProportions() && contentCuttable(layer, std::sqrt(area))) {
+        if (std::optional<ofGLConvexClip> convex = maskConvexShape(mask, buffer)) {
+            cutToConvex(layer, *convex, onWindow, visible, window.height, drawer);
+            return true;
+        }
     }
 
     if (!window.hasStencil) return false;
@@ -214,7 +287,7 @@ bool ofGLDirectComposite::draw(const std::vector<ofGLDeferred>& layer, const std
     scissorTo(box, window.height);
     writeStencil(box, onWindow, triangles);
     drawer.setCullBox(shape.inflated(2));
-    playContent(layer, std::sqrt(area), drawer);
+    playContent(layer, onWindow, drawer);
     releaseStencil();
     return true;
 }

@@ -18,6 +18,23 @@ bool isScissor(ofPrimitiveKind kind) {
     return kind == ofPrimitiveKind::ScissorBegin || kind == ofPrimitiveKind::ScissorEnd;
 }
 
+// Kinds drawn from their points, triangles or mesh alone: nothing of them shows outside their bounds.
+bool isShape(ofPrimitiveKind kind) {
+    switch (kind) {
+        case ofPrimitiveKind::Line:
+        case ofPrimitiveKind::Rectangle:
+        case ofPrimitiveKind::RoundedRectangle:
+        case ofPrimitiveKind::Triangle:
+        case ofPrimitiveKind::Circle:
+        case ofPrimitiveKind::Polygon:
+        case ofPrimitiveKind::Text:
+        case ofPrimitiveKind::BitmapText:
+        case ofPrimitiveKind::Image:
+        case ofPrimitiveKind::Mesh: return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 ofGLLayer::ofGLLayer(int width_, int height_) : width(width_), height(height_) {
@@ -29,7 +46,7 @@ ofGLLayer::~ofGLLayer() { releaseAll(); }
 
 // ---- keeping -------------------------------------------------------------------------------
 
-void ofGLLayer::record(ofPrimitive&& primitive) {
+void ofGLLayer::record(ofPrimitive&& primitive, bool dropOutside) {
     Buffer& buffer = primitive.intoMask ? mask : layer;
     if (primitive.kind == ofPrimitiveKind::ScissorBegin) buffer.recordingScissor = true;
     if (primitive.kind == ofPrimitiveKind::ScissorEnd) buffer.recordingScissor = false;
@@ -38,6 +55,7 @@ void ofGLLayer::record(ofPrimitive&& primitive) {
         buffer.pending.clear();
         buffer.pendingCleared = true;
     }
+    if (dropOutside && &buffer == &layer && liesOutsideBuffer(primitive)) return;
     Deferred kept;
     if (primitive.kind == ofPrimitiveKind::Mesh && primitive.mesh) {
         kept.meshVertices = primitive.mesh->getVertices();
@@ -46,6 +64,16 @@ void ofGLLayer::record(ofPrimitive&& primitive) {
     }
     kept.primitive = std::move(primitive);
     buffer.pending.push_back(std::move(kept));
+}
+
+// Layer drawing wholly outside the buffer never shows, whichever route composites it, so it is
+// not kept. The tapes draw their whole scale every frame: the altitude tape some 2,800 lines
+// and labels, of which about 40 fall on the layer; keeping and replaying the rest cost the
+// frame about 0.6 ms of the main thread. (Mask drawing is kept whole: where it reaches tells
+// the compositor whether the mask's outline lies inside the buffer.)
+bool ofGLLayer::liesOutsideBuffer(const ofPrimitive& p) const {
+    if (!isShape(p.kind)) return false;
+    return !ofGLPrimitiveDrawer::bounds(p, ofGLPrimitiveDrawer::meshOf(p)).overlaps(whole());
 }
 
 // ---- drawing into the buffers --------------------------------------------------------------

@@ -46,8 +46,9 @@ public:
     ofGLLayer(const ofGLLayer&) = delete;
     ofGLLayer& operator=(const ofGLLayer&) = delete;
 
-    // Keeps a primitive drawn into the layer, or into the mask when primitive.intoMask.
-    void record(ofPrimitive&& primitive);
+    // Keeps a primitive drawn into the layer, or into the mask when primitive.intoMask; layer
+    // drawing wholly outside the buffer is dropped when `dropOutside` (see liesOutsideBuffer).
+    void record(ofPrimitive&& primitive, bool dropOutside);
     bool hasPending() const { return !layer.pending.empty() || !mask.pending.empty(); }
     // Bytes of texture memory the two buffers hold now (none until a composite needs them).
     size_t textureBytes() const;
@@ -90,6 +91,7 @@ private:
         bool limited = false;           // drawn last inside `valid` only
     };
 
+    bool liesOutsideBuffer(const ofPrimitive& primitive) const;
     ofGLRect whole() const { return {0, 0, static_cast<float>(width), static_cast<float>(height)}; }
     bool usable();
     bool holdStorage(const ofGLRect& area);

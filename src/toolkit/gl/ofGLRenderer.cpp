@@ -40,10 +40,14 @@ struct ofGLRenderer::Impl {
     bool regionLimiting = true;
     bool directComposites = true;
     bool hasStencil = false;
+    bool dropOutsideLayers = true;
+    bool cutToConvexMasks = true;
     ofGLRenderer::CompositeCounts counts;
     std::optional<ScissorBox> windowScissor;
     int drawingInto = -1;  // the layer whose begin came last without its end, -1 the window
     bool loggedNestedComposite = false;
+    bool earlyFlush = true;
+    bool flushedEarly = false;  // this frame
     GLuint resolveFbo = 0, resolveColor = 0;
     int resolveWidth = 0, resolveHeight = 0;
 
@@ -98,6 +102,7 @@ struct ofGLRenderer::Impl {
                                  static_cast<float>(windowScissor->x + std::max(0, windowScissor->w)),
                                  static_cast<float>(height - windowScissor->y));
         w.hasStencil = hasStencil;
+        w.cutToConvexMasks = cutToConvexMasks;
         w.alphaBlending = alphaBlending;
         return w;
     }
@@ -105,6 +110,21 @@ struct ofGLRenderer::Impl {
     ofGLLayer* layer(int id) {
         auto it = layers.find(id);
         return it == layers.end() ? nullptr : it->second.get();
+    }
+
+    // The software rasteriser starts on a frame's drawing only when it is flushed, at the swap
+    // if nobody flushes sooner. Flushed once the window's drawing before the frame's first
+    // composite has been handed over, when that fills a good part of the window (on the PFD
+    // page the sky over the ground's clear), it is filled by the rasteriser's threads while
+    // the main thread goes on with the layers, the tapes and the rest of the frame: the PFD
+    // page 0.14 to 0.2 times the bare frame faster (8 threads). Only then, and only once:
+    // every flush begins a new scene, and each costs the rasteriser about 0.3 ms whatever it
+    // holds (16 small composites with a flush after each: +4.7 ms; the MAP page flushed after
+    // its background and zoom box: 0.03 to 0.05 times slower).
+    void startRasterising() {
+        if (!earlyFlush || flushedEarly) return;
+        flushedEarly = true;
+        if (drawer.filledPixels() >= 0.25f * static_cast<float>(width) * static_cast<float>(height)) glFlush();
     }
 
     void composite(const ofPrimitive& p) {
@@ -118,6 +138,7 @@ struct ofGLRenderer::Impl {
         ofGLLayer* target = layer(p.layer);
         if (!target) return;
         drawer.flush();
+        startRasterising();
         if (regionLimiting && directComposites && target->compositeDirect(drawer, p, directWindow())) {
             bindWindow();
             ++counts.direct;
@@ -178,6 +199,7 @@ ofGLRenderer::ofGLRenderer(int windowWidth, int windowHeight) : impl(std::make_u
     impl->applyBlending();
     impl->width = windowWidth;
     impl->height = windowHeight;
+    impl->windowQueue.setWindowSize(windowWidth, windowHeight);
     GLint stencilBits = 0;
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     impl->hasStencil = stencilBits > 0;
@@ -200,8 +222,11 @@ void ofGLRenderer::beginFrame(int windowWidth, int windowHeight) {
     impl->drawer.flush();
     impl->width = windowWidth;
     impl->height = windowHeight;
+    impl->windowQueue.setWindowSize(windowWidth, windowHeight);
     impl->drawingInto = -1;
     impl->counts = {};
+    impl->flushedEarly = false;
+    impl->drawer.resetFilledPixels();
     impl->bindWindow();
 }
 
@@ -244,12 +269,13 @@ void ofGLRenderer::submit(ofPrimitive&& p) {
         impl->windowQueue.push(std::move(p), scissorApplied);
         return;
     }
-    if (ofGLLayer* layer = impl->layer(p.layer)) layer->record(std::move(p));
+    if (ofGLLayer* layer = impl->layer(p.layer)) layer->record(std::move(p), impl->dropOutsideLayers);
 }
 
 void ofGLRenderer::setAlphaBlending(bool on) {
     impl->drawer.flush();
     impl->alphaBlending = on;
+    impl->drawer.setBlending(on);
     impl->applyBlending();
 }
 
@@ -266,6 +292,13 @@ void ofGLRenderer::setLineSmoothing(bool on) {
 void ofGLRenderer::setRegionLimiting(bool on) { impl->regionLimiting = on; }
 void ofGLRenderer::setDirectComposites(bool on) { impl->directComposites = on; }
 void ofGLRenderer::setDropCoveredDrawing(bool on) { impl->windowQueue.setDropping(on); }
+void ofGLRenderer::setFillsAsClears(bool on) { impl->windowQueue.setFillsAsClears(on); }
+void ofGLRenderer::setGathering(bool on) { impl->drawer.setGathering(on); }
+void ofGLRenderer::setBlendShortcuts(bool on) { impl->drawer.setBlendShortcuts(on); }
+void ofGLRenderer::setDropOutsideLayers(bool on) { impl->dropOutsideLayers = on; }
+void ofGLRenderer::setEarlyFlush(bool on) { impl->earlyFlush = on; }
+void ofGLRenderer::setCutToConvexMasks(bool on) { impl->cutToConvexMasks = on; }
+void ofGLRenderer::setBalancedFills(bool on) { impl->drawer.setBalancedFills(on); }
 ofGLRenderer::CompositeCounts ofGLRenderer::compositeCounts() const { return impl->counts; }
 
 size_t ofGLRenderer::layerTextureBytes() const {

@@ -45,6 +45,26 @@ public:
     // False draws every window primitive, even what a later clear of the whole window paints
     // over (to measure what dropping it saves).
     void setDropCoveredDrawing(bool on);
+    // False draws opaque fills that cover the window as fills, not as a clear of the window in
+    // their colour (the same pixels; to measure and test the clear against them).
+    void setFillsAsClears(bool on);
+    // False draws window and layer primitives strictly in the order given, a draw call for each
+    // change of kind (the same pixels; to measure and test the gathering against it).
+    void setGathering(bool on);
+    // False blends opaque fills too, instead of drawing large ones with blending off, and draws
+    // what is drawn in a colour of no alpha, which alpha blending leaves unseen (the same pixels).
+    void setBlendShortcuts(bool on);
+    // False keeps layer drawing that lies wholly outside the layer (the same pixels).
+    void setDropOutsideLayers(bool on);
+    // False leaves the frame's drawing to be flushed at the swap, instead of flushing once at
+    // the frame's first composite (the same pixels; to measure what starting early saves).
+    void setEarlyFlush(bool on);
+    // False cuts layers seen through a convex mask by the stencil buffer too, instead of
+    // cutting their drawing to the mask's shape on the CPU (ofGLDirectComposite.h).
+    void setCutToConvexMasks(bool on);
+    // False fills circles and rounded rectangles as fans from a point, instead of balanced
+    // triangles (ofGLConvexFill.h; the same pixels).
+    void setBalancedFills(bool on);
 
     // How the composites of the frame begun last were drawn, for tests and benchmarks.
     struct CompositeCounts {
