@@ -1,23 +1,44 @@
 // The whole application on one page: set up as at start-up (settings, pages, fonts, masks,
-// data log in the data folder), then per frame its update and its draw, which include every
-// page's update, the DATA page's drawing behind the page shown, and the tab bar.
+// data log in the data folder) and run for a minute's worth of updates, then per frame its
+// update and its draw, which include every page's update, the DATA page's drawing behind the
+// page shown, and the tab bar.
 //
 // The application sets the circle resolution from its settings; the case keeps that to its
 // own frames, so the other cases run with the resolution they had.
+#include <limits>
 #include <memory>
 
+#include "DataScene.h"
 #include "FrameCase.h"
 #include "PfdScene.h"
+#include "TrendGraph.h"
 #include "ofApp.h"
 #include "ofMain.h"
 
 namespace {
+
+// The DATA page's graphs hold the last 3600 samples; a frame draws all of them only once the
+// program has run a minute. Each graph takes here, after each of 3600 updates, the sample that
+// the page's drawing would have taken, so that every case draws the histories of a program
+// in its stride, not the shorter ones of its first seconds.
+void runForAMinute(ofApp& app) {
+    auto* data = dynamic_cast<DataScene*>(app.pages[2].get());
+    if (!data) return;
+    const TrendGraph* graphs[] = {data->getAoaVaneGraph(), data->getAosVaneGraph(), data->getAoaOmreGraph(),
+                                  data->getAosOmreGraph()};
+    for (int frame = 0; frame < 3600; ++frame) {
+        app.update();
+        for (const TrendGraph* graph : graphs)
+            if (graph) const_cast<TrendGraph*>(graph)->update(std::numeric_limits<float>::quiet_NaN());
+    }
+}
 
 FrameCase applicationOnPage(const std::string& name, int page, FrameCase::Route route = FrameCase::Route::AsShipped) {
     return {name, [page] {
                 int before = ofGetCircleResolution();
                 auto app = std::make_shared<ofApp>();
                 app->setup();
+                runForAMinute(*app);
                 app->activePage = page;
                 int own = ofGetCircleResolution();
                 ofSetCircleResolution(before);
