@@ -82,10 +82,18 @@ FrameCase dataGraphsAlone() {
             }};
 }
 
+// The same with the renderer's shortcuts off (FrameCase.h): every point of the lines drawn.
+FrameCase dataGraphsWithoutShortcuts() {
+    FrameCase c = dataGraphsAlone();
+    c.name += ", without shortcuts";
+    c.withoutShortcuts = true;
+    return c;
+}
+
 }  // namespace
 
 std::vector<FrameCase> dataCases() {
     return {{"one more window clear, as a page begins", [] { return std::function<void(int)>([](int) { ofBackground(169, 169, 169); }); }},
-            pageAlone<DataScene>("DATA page alone (hidden drawing)"), dataTablesAlone(), dataGraphsAlone(), pageAlone<PfdScene>("PFD page alone"),
+            pageAlone<DataScene>("DATA page alone (hidden drawing)"), dataTablesAlone(), dataGraphsAlone(), dataGraphsWithoutShortcuts(), pageAlone<PfdScene>("PFD page alone"),
             pageAlone<MapScene>("MAP page alone")};
 }

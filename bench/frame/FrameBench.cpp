@@ -76,6 +76,7 @@ void setShortcuts(ofGLRenderer& gl, bool on) {
     gl.setEarlyFlush(on);
     gl.setCutToConvexMasks(on);
     gl.setBalancedFills(on);
+    gl.setThinStrips(on);
 }
 
 void runFrames(const FrameCase& c, Samples& s, int count, bool measured) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <utility>
 
+#include "DataScene.h"
 #include "DefaultSettingsText.h"
 #include "FlightData.h"
 #include "FrameComparison.h"
@@ -624,6 +625,70 @@ TEST_F(CompositeRoutes, ApplicationPagesDrawTheSamePixelsWithoutTheShortcuts) {
     std::error_code ec;
     fs::remove_all(harness.data().path("mapTiles"), ec);
     fs::create_directories(harness.data().path("mapTiles"), ec);
+}
+
+// Brightness summed over the DATA page's two graphs (red, green and blue of every pixel).
+double graphInk(const ofPixels& frame) {
+    double sum = 0;
+    for (int y = 651; y < 1050; ++y)
+        for (int x = 996; x < 1525; ++x) {
+            const ofColor c = frame.getColor(x, y);
+            sum += c.r + c.g + c.b;
+        }
+    return sum;
+}
+
+// The DATA page with a minute of samples in its graphs (3,600 points a line), its lines drawn
+// thinned and with every point: the same pixels away from the lines. Along them the thinned
+// lines are smooth where the 3,600 segments of a seventh of a pixel each leave the line
+// ragged, short of coverage here and there, never thinner.
+TEST_F(CompositeRoutes, ThinnedTrendLinesDifferOnlyAlongTheLines) {
+    harness.data().write("settings.ini", defaultSettingsText());
+    auto page = std::make_unique<DataScene>();
+    page->setup();
+    FlightData data;
+    for (int frame = 0; frame < 3600; ++frame) {
+        data.update(0.01f * static_cast<float>(frame), 50);
+        page->update(data);
+        harness.record([&] { page->draw(); });  // each draw takes one sample
+    }
+    const ofPixels thinned = direct([&] { page->draw(); });
+    harness.glRenderer().setThinStrips(false);
+    const ofPixels whole = direct([&] { page->draw(); });
+    harness.glRenderer().setThinStrips(true);
+    const FrameComparison c = compareFrames(thinned, whole, 0);
+    EXPECT_EQ(c.awayFromEdges, 0u);
+    EXPECT_GT(c.alongEdges, 0u);  // the lines were drawn thinned
+    const double ratio = graphInk(thinned) / graphInk(whole);
+    EXPECT_GE(ratio, 1.0);
+    EXPECT_LE(ratio, 1.1);
+    if (HasFailure()) saveScreenshot(differencePicture(thinned, whole, 0), "data-thinned-lines-difference");
+}
+
+// A translucent strip blends once for every segment over a pixel, and a short one is not worth
+// the pass: both are drawn with every point.
+TEST_F(CompositeRoutes, TranslucentAndShortStripsAreNotThinned) {
+    const struct {
+        const char* name;
+        int points;
+        int alpha;
+    } cases[] = {{"translucent", 3600, 128}, {"short", 60, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ofVboMesh strip;
+        strip.setMode(OF_PRIMITIVE_LINE_STRIP);
+        for (int i = 0; i < c.points; ++i)
+            strip.addVertex({200 + 500.0f * i / c.points, 500 + 80 * std::sin(0.02f * i), 0});
+        auto draw = [&] {
+            ofSetColor(255, 255, 0, c.alpha);
+            strip.draw();
+        };
+        const ofPixels thinned = direct(draw);
+        harness.glRenderer().setThinStrips(false);
+        const ofPixels whole = direct(draw);
+        harness.glRenderer().setThinStrips(true);
+        EXPECT_EQ(countDifferentPixels(thinned, whole, 0), 0u);
+    }
 }
 
 struct BlendCase {

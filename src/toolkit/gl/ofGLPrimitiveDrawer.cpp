@@ -7,6 +7,7 @@
 #include <glm/vec4.hpp>
 
 #include "ofGLConvexFill.h"
+#include "ofGLStripThinning.h"
 #include "ofGlyphAtlas.h"
 #include "ofImage.h"
 #include "ofLog.h"
@@ -369,6 +370,7 @@ void ofGLPrimitiveDrawer::drawMesh(const ofPrimitive& p, const MeshVertices& mes
     if (mesh.count == 0 || !mesh.data) return;
 
     batch.flush();
+    if (mesh.mode == OF_PRIMITIVE_LINE_STRIP && drawThinnedStrip(p, mesh)) return;
     GLenum mode = GL_TRIANGLES;
     switch (mesh.mode) {
         case OF_PRIMITIVE_TRIANGLES: mode = GL_TRIANGLES; break;
@@ -389,4 +391,25 @@ void ofGLPrimitiveDrawer::drawMesh(const ofPrimitive& p, const MeshVertices& mes
     glDrawArrays(mode, 0, static_cast<GLsizei>(mesh.count));
     glDisableClientState(GL_VERTEX_ARRAY);
     glPopMatrix();
+}
+
+// Only long strips in an opaque colour: where a translucent strip's segments overlap, GL blends
+// the colour in once for each of them, and thinning would change how often.
+bool ofGLPrimitiveDrawer::drawThinnedStrip(const ofPrimitive& p, const MeshVertices& mesh) {
+    if (!thinStrips || mesh.count < kThinFrom || p.color.a != 255) return false;
+    stripPoints.clear();
+    for (size_t i = 0; i < mesh.count; ++i) {
+        const glm::vec4 t = p.matrix * glm::vec4(mesh.data[i], 1.0f);
+        if (!std::isfinite(t.x) || !std::isfinite(t.y)) return false;  // GL's own rules for these
+        stripPoints.push_back({t.x, t.y});
+    }
+    // A window pixel may span less than a target unit (a composite drawn enlarged).
+    ofGLThinStrip(stripPoints.data(), stripPoints.size(), kThinTolerance * std::min(1.0f, pixelSize), thinned);
+    glColor4ub(p.color.r, p.color.g, p.color.b, p.color.a);
+    glLineWidth(p.lineWidth * lineScale);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, sizeof(glm::vec2), thinned.data());
+    glDrawArrays(GL_LINE_STRIP, 0, static_cast<GLsizei>(thinned.size()));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    return true;
 }

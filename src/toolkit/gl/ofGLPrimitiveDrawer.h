@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <vector>
 
@@ -74,6 +75,9 @@ public:
     // Off fills circles and rounded rectangles as fans, not as balanced triangles
     // (ofGLConvexFill.h; the same pixels).
     void setBalancedFills(bool on) { balancedFills = on; }
+    // Off draws long line strips with every point, instead of thinned (ofGLStripThinning.h;
+    // the same pixels but along the lines' edges).
+    void setThinStrips(bool on) { thinStrips = on; }
 
     // Conservative pixel bounds of what the primitive can touch, in target pixels; a Clear
     // touches everything (an unbounded box).
@@ -94,6 +98,8 @@ private:
     void drawText(const ofPrimitive& p);
     void drawImage(const ofPrimitive& p);
     void drawMesh(const ofPrimitive& p, const MeshVertices& mesh);
+    // Draws a mesh's line strip thinned; false when it is not one to thin.
+    bool drawThinnedStrip(const ofPrimitive& p, const MeshVertices& mesh);
     void addStripAsLines(const std::vector<glm::vec2>& points, bool loop, const ofColor& color, float lineWidth);
     // Cut to the clip polygon.
     void addCut(const ofGLClipVertex* shape, size_t count, const ofColor& color);
@@ -115,6 +121,12 @@ private:
     bool blending = false;
     bool skipInvisible = true;
     bool balancedFills = true;
+    bool thinStrips = true;
+    // Strips shorter than this cost too little to be worth the pass over their points.
+    static constexpr size_t kThinFrom = 64;
+    // Window pixels: a sixteenth of the 4x multisampling grid's spacing.
+    static constexpr float kThinTolerance = 1.0f / 32;
+    std::vector<glm::vec2> stripPoints, thinned;
     std::vector<uint32_t> fillIndices;
     bool loggedTooLarge = false;
 };

@@ -295,6 +295,7 @@ void ofGLRenderer::setDropCoveredDrawing(bool on) { impl->windowQueue.setDroppin
 void ofGLRenderer::setFillsAsClears(bool on) { impl->windowQueue.setFillsAsClears(on); }
 void ofGLRenderer::setGathering(bool on) { impl->drawer.setGathering(on); }
 void ofGLRenderer::setBlendShortcuts(bool on) { impl->drawer.setBlendShortcuts(on); }
+void ofGLRenderer::setThinStrips(bool on) { impl->drawer.setThinStrips(on); }
 void ofGLRenderer::setDropOutsideLayers(bool on) { impl->dropOutsideLayers = on; }
 void ofGLRenderer::setEarlyFlush(bool on) { impl->earlyFlush = on; }
 void ofGLRenderer::setCutToConvexMasks(bool on) { impl->cutToConvexMasks = on; }

@@ -65,6 +65,9 @@ public:
     // False fills circles and rounded rectangles as fans from a point, instead of balanced
     // triangles (ofGLConvexFill.h; the same pixels).
     void setBalancedFills(bool on);
+    // False draws long line strips with all their points, instead of thinned where they bend
+    // too little to matter (ofGLStripThinning.h; the same pixels but along the lines' edges).
+    void setThinStrips(bool on);
 
     // How the composites of the frame begun last were drawn, for tests and benchmarks.
     struct CompositeCounts {
