@@ -25,6 +25,7 @@
 #include "FrameComparison.h"
 #include "LogCapture.h"
 #include "MapSettings.h"
+#include "MaskedLayer.h"
 #include "PfdScene.h"
 #include "RenderHarness.h"
 #include "TileCache.h"
@@ -32,7 +33,6 @@
 #include "ofApp.h"
 #include "ofGLRenderer.h"
 #include "ofMain.h"
-#include "ofxLayerMask.h"
 
 namespace {
 
@@ -120,28 +120,6 @@ void expectSamePicture(const ofPixels& straight, const ofPixels& buffered, const
     EXPECT_LE(c.meanAlongEdges, 6.0) << name << ": " << c.alongEdges << " of " << c.edgePixels
                                     << " edge pixels differ";
 }
-
-// One layer with its mask, drawn in the order every caller uses.
-struct MaskedLayer {
-    ofxLayerMask compositor;
-    explicit MaskedLayer(int width = 1920, int height = 1080) {
-        compositor.setup(width, height);
-        compositor.newLayer();
-    }
-    void draw(const std::function<void()>& content, const std::function<void()>& shape, int x = 0, int y = 0) {
-        compositor.beginLayer();
-        ofClear(0, 0, 0, 0);
-        content();
-        compositor.endLayer();
-        compositor.beginMask();
-        ofClear(0, 0, 0, 0);
-        ofSetColor(255);
-        ofFill();
-        shape();
-        compositor.endMask();
-        compositor.draw(x, y);
-    }
-};
 
 // ---- scenes as the pages draw them ---------------------------------------------------------
 
