@@ -1,12 +1,12 @@
 // Layers drawn straight onto the window at their composite, cut by a scissor box or the
 // stencil, against the reference route (whole layer buffers composited through the mask
-// shader): the same picture away from edges, close along them; the mask's promises hold on
-// the straight route too; and a frame that clears the window after drawing shows nothing of
-// what came before. Convex masks cut on the CPU show what the stencil shows. The renderer's
-// other shortcuts (opaque fills unblended, drawing of no alpha skipped, covering fills drawn
-// as a clear, drawing gathered into runs, layer drawing outside the layer dropped, the early
-// flush, balanced fills) give the very same pixels as drawing without them, and translucent
-// drawing still blends over what lies beneath.
+// shader): the same picture away from edges, close along them; the straight route too shows
+// nothing outside the mask's shape or the buffer; and a frame that clears the window after
+// drawing shows nothing of what came before. Convex masks cut on the CPU show what the stencil
+// shows. The renderer's other shortcuts (opaque fills unblended, drawing of no alpha skipped,
+// covering fills drawn as a clear, drawing gathered into runs, layer drawing outside the layer
+// dropped, the early flush, balanced fills) give the very same pixels as drawing without them,
+// and translucent drawing still blends over what lies beneath.
 //
 // With KAVEL_SCREENSHOTS set to a folder, each comparison also saves a picture of where the two
 // routes differ there (red: away from edges, yellow: along them).
@@ -311,7 +311,7 @@ TEST_F(CompositeRoutes, PfdPageMatchesTheReferenceAtSeveralAttitudesAndHeadings)
     }
 }
 
-// ---- what the mask promises, on the straight route ---------------------------------------
+// ---- nothing outside the mask or the buffer, on the straight route -------------------------
 
 struct MaskCase {
     const char* name;
