@@ -1,8 +1,9 @@
 // The DATA page's work on every frame, hidden or shown: the table rebuild (36 rows of text)
 // and four trend graphs of 3600 samples with auto-update drawn into the recording renderer,
 // configured as the page configures them. The page does this work on every frame whichever
-// page is shown, out of a frame budget of 16.7 ms, so both together are held within 0.3 ms of
-// CPU a frame, and the rebuilds allocate nothing once the first frames are past.
+// page is shown, so every page pays for it out of its frame budget of 16.7 ms: both together
+// are kept within 0.3 ms of CPU a frame (under 2 % of the budget), and the rebuilds allocate
+// nothing once the first frames are past.
 //
 // Each frame includes the simulation step (under 1 us, see BM_FlightDataUpdate) and, for the
 // graphs, emptying the recording renderer: pausing the timer around them would cost more.
@@ -122,8 +123,8 @@ void BM_FourGraphsDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_FourGraphsDrawn)->Unit(benchmark::kMillisecond);
 
-// The figure held within 0.3 ms: the table rebuild and the four graphs together, as one hidden
-// frame.
+// The table rebuild and the four graphs together: what one frame of any page spends on the DATA
+// page, hidden or shown.
 void BM_DataFrameWork(benchmark::State& state) {
     auto recorder = ofSetupHeadless(1920, 1080);
     DataScene scene;

@@ -9,34 +9,13 @@
 #include <memory>
 
 #include "FrameCase.h"
+#include "MaskedLayer.h"
 #include "ofMain.h"
-#include "ofxLayerMask.h"
 
 namespace {
 
-struct Layer {
-    ofxLayerMask compositor;
-    Layer(int width, int height) {
-        compositor.setup(width, height);
-        compositor.newLayer();
-    }
-    void draw(const std::function<void()>& content, const std::function<void()>& mask, int x, int y) {
-        compositor.beginLayer();
-        ofClear(0, 0, 0, 0);
-        content();
-        compositor.endLayer();
-        compositor.beginMask();
-        ofClear(0, 0, 0, 0);
-        ofSetColor(255);
-        ofFill();
-        mask();
-        compositor.endMask();
-        compositor.draw(x, y);
-    }
-};
-
 struct PfdMasks {
-    Layer ladder{1920, 1080}, roll{1920, 1080}, speed{1920, 1080}, altitude{1920, 1080};
+    MaskedLayer ladder{1920, 1080}, roll{1920, 1080}, speed{1920, 1080}, altitude{1920, 1080};
     ofTrueTypeFont font;
 
     PfdMasks() { font.load("fonts/Nord-Regular.ttf", 16); }
@@ -129,7 +108,7 @@ struct TileImages {
 // 16 tiles around the aircraft in a 5760-pixel layer behind a disc, turned heading-up: on the
 // MAP page at full size, on the PFD's inset at 35 %.
 struct MapDisc {
-    Layer map{5760, 5760};
+    MaskedLayer map{5760, 5760};
     TileImages tiles;
     float scale = 1;
     glm::vec2 centre{960, 540};

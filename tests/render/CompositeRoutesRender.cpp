@@ -1,12 +1,12 @@
 // Layers drawn straight onto the window at their composite, cut by a scissor box or the
 // stencil, against the reference route (whole layer buffers composited through the mask
-// shader): the same picture away from edges, close along them; the mask's promises hold on
-// the straight route too; and a frame that clears the window after drawing shows nothing of
-// what came before. Convex masks cut on the CPU show what the stencil shows. The renderer's
-// other shortcuts (opaque fills unblended, drawing of no alpha skipped, covering fills drawn
-// as a clear, drawing gathered into runs, layer drawing outside the layer dropped, the early
-// flush, balanced fills) give the very same pixels as drawing without them, and translucent
-// drawing still blends over what lies beneath.
+// shader): the same picture away from edges, close along them; the straight route too shows
+// nothing outside the mask's shape or the buffer; and a frame that clears the window after
+// drawing shows nothing of what came before. Convex masks cut on the CPU show what the stencil
+// shows. The renderer's other shortcuts (opaque fills unblended, drawing of no alpha skipped,
+// covering fills drawn as a clear, drawing gathered into runs, layer drawing outside the layer
+// dropped, the early flush, balanced fills) give the very same pixels as drawing without them,
+// and translucent drawing still blends over what lies beneath.
 //
 // With KAVEL_SCREENSHOTS set to a folder, each comparison also saves a picture of where the two
 // routes differ there (red: away from edges, yellow: along them).
@@ -25,6 +25,7 @@
 #include "FrameComparison.h"
 #include "LogCapture.h"
 #include "MapSettings.h"
+#include "MaskedLayer.h"
 #include "PfdScene.h"
 #include "RenderHarness.h"
 #include "TileCache.h"
@@ -32,7 +33,6 @@
 #include "ofApp.h"
 #include "ofGLRenderer.h"
 #include "ofMain.h"
-#include "ofxLayerMask.h"
 
 namespace {
 
@@ -120,28 +120,6 @@ void expectSamePicture(const ofPixels& straight, const ofPixels& buffered, const
     EXPECT_LE(c.meanAlongEdges, 6.0) << name << ": " << c.alongEdges << " of " << c.edgePixels
                                     << " edge pixels differ";
 }
-
-// One layer with its mask, drawn in the order every caller uses.
-struct MaskedLayer {
-    ofxLayerMask compositor;
-    explicit MaskedLayer(int width = 1920, int height = 1080) {
-        compositor.setup(width, height);
-        compositor.newLayer();
-    }
-    void draw(const std::function<void()>& content, const std::function<void()>& shape, int x = 0, int y = 0) {
-        compositor.beginLayer();
-        ofClear(0, 0, 0, 0);
-        content();
-        compositor.endLayer();
-        compositor.beginMask();
-        ofClear(0, 0, 0, 0);
-        ofSetColor(255);
-        ofFill();
-        shape();
-        compositor.endMask();
-        compositor.draw(x, y);
-    }
-};
 
 // ---- scenes as the pages draw them ---------------------------------------------------------
 
@@ -333,7 +311,7 @@ TEST_F(CompositeRoutes, PfdPageMatchesTheReferenceAtSeveralAttitudesAndHeadings)
     }
 }
 
-// ---- what the mask promises, on the straight route ---------------------------------------
+// ---- nothing outside the mask or the buffer, on the straight route -------------------------
 
 struct MaskCase {
     const char* name;

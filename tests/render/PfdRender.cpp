@@ -166,7 +166,7 @@ TEST_F(AttitudeRender, RollScaleIsCutAtItsWindow) {
     }
 }
 
-// The whole PFD page at the attitudes named for looking at.
+// The whole PFD page, for looking at: level, pitch +20 with roll +30, roll -90 and pitch +90.
 TEST(PfdPageRender, ScreenshotsAtSeveralAttitudes) {
     ASSERT_RENDER_READY();
     RenderHarness& harness = RenderHarness::get();

@@ -11,10 +11,10 @@
 #include <sstream>
 
 #include "FrameComparison.h"
+#include "MaskedLayer.h"
 #include "RenderHarness.h"
 #include "ofGLRenderer.h"
 #include "ofMain.h"
-#include "ofxLayerMask.h"
 
 namespace {
 
@@ -52,34 +52,6 @@ size_t countLit(const ofPixels& frame, const std::function<bool(int, int)>& wher
 bool outsideBox(int x, int y, float left, float top, float right, float bottom, float margin) {
     return x < left - margin || x >= right + margin || y < top - margin || y >= bottom + margin;
 }
-
-// One layer of the window's size with its mask, drawn in the order every caller uses.
-struct MaskedLayer {
-    ofxLayerMask compositor;
-    explicit MaskedLayer(int width = 1920, int height = 1080) {
-        compositor.setup(width, height);
-        compositor.newLayer();
-    }
-    void drawLayer(const std::function<void()>& content, bool clear = true) {
-        compositor.beginLayer();
-        if (clear) ofClear(0, 0, 0, 0);
-        content();
-        compositor.endLayer();
-    }
-    void drawMask(const std::function<void()>& shape, const ofColor& clearTo = ofColor(0, 0, 0, 0)) {
-        compositor.beginMask();
-        ofClear(clearTo.r, clearTo.g, clearTo.b, clearTo.a);
-        ofSetColor(255);
-        ofFill();
-        shape();
-        compositor.endMask();
-    }
-    void draw(const std::function<void()>& content, const std::function<void()>& shape, int x = 0, int y = 0) {
-        drawLayer(content);
-        drawMask(shape);
-        compositor.draw(x, y);
-    }
-};
 
 // Captures what the toolkit logs as errors while it lives.
 class ErrorLog {
