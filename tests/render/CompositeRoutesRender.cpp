@@ -275,6 +275,20 @@ TEST_F(CompositeRoutes, MapLikeLayersMatchTheReference) {
 
 // ---- the PFD page --------------------------------------------------------------------------
 
+struct PfdAttitude {
+    float pitch, roll, heading, airspeed, altitude;
+};
+
+FlightData flightDataAt(PfdAttitude at) {
+    FlightData data;
+    data.pitch.value = at.pitch;
+    data.roll.value = at.roll;
+    data.magneticHeading.value = at.heading;
+    data.indicatedAirspeed.value = at.airspeed;
+    data.indicatedAltitude.value = at.altitude;
+    return data;
+}
+
 const std::string pfdSettings =
     "[ATTITUDE INDICATOR]\r\ncenter_x = 0.5\r\ncenter_y = 0.333\r\nroll_indicator_radius = 0.25\r\n"
     "[NAV]\r\ncenter_x = 0.5\r\ncenter_y = 0.8\r\ncompass_radius = 0.19\r\n"
@@ -289,18 +303,10 @@ TEST_F(CompositeRoutes, PfdPageMatchesTheReferenceAtSeveralAttitudesAndHeadings)
     auto straight = std::make_unique<PfdScene>(), buffered = std::make_unique<PfdScene>();
     straight->setup();
     buffered->setup();
-    struct Attitude {
-        float pitch, roll, heading, airspeed, altitude;
-    };
-    for (Attitude at : {Attitude{0, 0, 0, 110, 1500}, Attitude{20, 30, 45, 180, 3200},
-                        Attitude{-35, -90, 200, 60, 150}, Attitude{8, 150, 359, 250, 8000}}) {
+    for (PfdAttitude at : {PfdAttitude{0, 0, 0, 110, 1500}, PfdAttitude{20, 30, 45, 180, 3200},
+                           PfdAttitude{-35, -90, 200, 60, 150}, PfdAttitude{8, 150, 359, 250, 8000}}) {
         SCOPED_TRACE(testing::Message() << "pitch " << at.pitch << " roll " << at.roll << " heading " << at.heading);
-        FlightData data;
-        data.pitch.value = at.pitch;
-        data.roll.value = at.roll;
-        data.magneticHeading.value = at.heading;
-        data.indicatedAirspeed.value = at.airspeed;
-        data.indicatedAltitude.value = at.altitude;
+        FlightData data = flightDataAt(at);
         straight->update(data);
         buffered->update(data);
         ofPixels a = direct([&] { straight->draw(); });
@@ -539,10 +545,6 @@ TEST_F(CompositeRoutes, ClearInsideAScissorBoxKeepsWhatLiesOutsideIt) {
 
 // ---- the renderer's shortcuts --------------------------------------------------------------
 
-struct PfdAttitude {
-    float pitch, roll, heading, airspeed, altitude;
-};
-
 // The attitude indicator's sky and ground cover the window between them at every attitude:
 // level, turned, upside down, and pitched until one of them fills it alone.
 TEST_F(CompositeRoutes, PfdPageDrawsTheSamePixelsWithoutTheShortcuts) {
@@ -555,12 +557,7 @@ TEST_F(CompositeRoutes, PfdPageDrawsTheSamePixelsWithoutTheShortcuts) {
                            PfdAttitude{0, 180, 90, 120, 500}, PfdAttitude{60, 10, 120, 90, 2000},
                            PfdAttitude{-70, -20, 300, 300, 12000}}) {
         SCOPED_TRACE(testing::Message() << "pitch " << at.pitch << " roll " << at.roll << " heading " << at.heading);
-        FlightData data;
-        data.pitch.value = at.pitch;
-        data.roll.value = at.roll;
-        data.magneticHeading.value = at.heading;
-        data.indicatedAirspeed.value = at.airspeed;
-        data.indicatedAltitude.value = at.altitude;
+        FlightData data = flightDataAt(at);
         with->update(data);
         without->update(data);
         expectSamePixels([&] { with->draw(); }, [&] { without->draw(); },
