@@ -269,14 +269,14 @@ void ofGLLayer::replay(Buffer& buffer, const std::vector<Deferred>& list, const 
                        ofGLPrimitiveDrawer& drawer) {
     bind(buffer);
     drawer.setCullBox(region);
-    std::optional<ScissorBox> user;
+    std::optional<ofScissorBox> user;  // layer pixels
     applyScissor(region, user);
     for (const Deferred& d : list) {
         const ofPrimitive& p = d.primitive;
-        if (p.kind == ofPrimitiveKind::ScissorBegin && p.points.size() >= 2) {
+        std::optional<ofScissorBox> box = p.kind == ofPrimitiveKind::ScissorBegin ? ofScissorBoxOf(p) : std::nullopt;
+        if (box) {
             drawer.flush();
-            user = ScissorBox{static_cast<int>(p.points[0].x), static_cast<int>(p.points[0].y),
-                              static_cast<int>(p.points[1].x), static_cast<int>(p.points[1].y)};
+            user = box;
             applyScissor(region, user);
         } else if (p.kind == ofPrimitiveKind::ScissorEnd) {
             drawer.flush();
@@ -312,7 +312,7 @@ void ofGLLayer::bind(const Buffer& buffer) const {
     glLoadIdentity();
 }
 
-void ofGLLayer::applyScissor(const ofGLRect& region, const std::optional<ScissorBox>& user) const {
+void ofGLLayer::applyScissor(const ofGLRect& region, const std::optional<ofScissorBox>& user) const {
     if (region.contains(storage) && !user) {
         glDisable(GL_SCISSOR_TEST);
         return;

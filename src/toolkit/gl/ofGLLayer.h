@@ -37,6 +37,7 @@
 #include "ofGLPrimitiveDrawer.h"
 #include "ofGLRect.h"
 #include "ofRenderer.h"
+#include "ofScissorBox.h"
 
 class ofGLLayer {
 public:
@@ -76,9 +77,6 @@ public:
 
 private:
     using Deferred = ofGLDeferred;
-    struct ScissorBox {
-        int x, y, w, h;  // buffer pixels, bottom-left origin, as glScissor takes them
-    };
     struct Buffer {
         GLuint fbo = 0, texture = 0;
         int attachment = 0;  // its colour buffer in `fbo` when both buffers share one
@@ -117,7 +115,7 @@ private:
     void repair(Buffer& buffer, ofGLPrimitiveDrawer& drawer);
     void replay(Buffer& buffer, const std::vector<Deferred>& list, const ofGLRect& region, ofGLPrimitiveDrawer& drawer);
     void bind(const Buffer& buffer) const;
-    void applyScissor(const ofGLRect& region, const std::optional<ScissorBox>& user) const;
+    void applyScissor(const ofGLRect& region, const std::optional<ofScissorBox>& user) const;
 
     int width, height;
     ofGLRect storage;  // the part of the buffers (layer pixels) that the textures hold

@@ -10,6 +10,7 @@
 #include "ofGLWindowQueue.h"
 #include "ofGlyphAtlas.h"
 #include "ofLog.h"
+#include "ofScissorBox.h"
 
 namespace {
 
@@ -21,10 +22,6 @@ void releaseTexture(unsigned texture) {
     ofGLPrimitiveDrawer::forgetTexture(t);
     glDeleteTextures(1, &t);
 }
-
-struct ScissorBox {
-    int x, y, w, h;  // window pixels, bottom-left origin
-};
 
 }  // namespace
 
@@ -43,7 +40,7 @@ struct ofGLRenderer::Impl {
     bool dropOutsideLayers = true;
     bool cutToConvexMasks = true;
     ofGLRenderer::CompositeCounts counts;
-    std::optional<ScissorBox> windowScissor;
+    std::optional<ofScissorBox> windowScissor;  // window pixels
     int drawingInto = -1;  // the layer whose begin came last without its end, -1 the window
     bool loggedNestedComposite = false;
     bool earlyFlush = true;
@@ -166,11 +163,11 @@ struct ofGLRenderer::Impl {
         const ofPrimitive& p = d.primitive;
         switch (p.kind) {
             case ofPrimitiveKind::ScissorBegin:
-                if (p.points.size() < 2) return;
-                drawer.flush();
-                windowScissor = ScissorBox{static_cast<int>(p.points[0].x), static_cast<int>(p.points[0].y),
-                                           static_cast<int>(p.points[1].x), static_cast<int>(p.points[1].y)};
-                applyWindowScissor();
+                if (std::optional<ofScissorBox> box = ofScissorBoxOf(p)) {
+                    drawer.flush();
+                    windowScissor = box;
+                    applyWindowScissor();
+                }
                 return;
             case ofPrimitiveKind::ScissorEnd:
                 drawer.flush();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ofGLWindowCover.h"
+#include "ofScissorBox.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void ofGLWindowQueue::setWindowSize(int width, int height) {
 }
 
 void ofGLWindowQueue::push(ofPrimitive&& primitive, bool scissorApplied) {
-    if (primitive.kind == ofPrimitiveKind::ScissorBegin && primitive.points.size() >= 2) scissorKept = true;
+    if (primitive.kind == ofPrimitiveKind::ScissorBegin && ofScissorBoxOf(primitive)) scissorKept = true;
     if (primitive.kind == ofPrimitiveKind::ScissorEnd) scissorKept = false;
     // Until a scissor entry is kept, the box is what the window has applied (whoever set it).
     bool scissored = scissorKept.value_or(scissorApplied);
