@@ -9,6 +9,7 @@
 #include "ofGLConvexClip.h"
 #include "ofGLConvexHull.h"
 #include "ofGLShaderProgram.h"
+#include "ofGLShapeFill.h"
 #include "ofShaderSource.h"
 
 namespace {
@@ -58,23 +59,15 @@ bool breaksTheSequence(ofPrimitiveKind kind) {
            kind == ofPrimitiveKind::ScissorEnd;
 }
 
-// The shape's fill as triangles (three points each, layer pixels), as the drawer fills it.
-void addTriangles(const ofPrimitive& p, std::vector<glm::vec2>& out) {
-    const auto& pts = p.points;
-    if (p.kind == ofPrimitiveKind::Polygon) {
-        out.insert(out.end(), p.triangles.begin(), p.triangles.begin() + static_cast<long>(p.triangles.size() / 3 * 3));
-    } else if (p.kind == ofPrimitiveKind::Circle) {
-        if (pts.size() < 3) return;
-        for (size_t i = 0; i < pts.size(); ++i) out.insert(out.end(), {p.center, pts[i], pts[(i + 1) % pts.size()]});
-    } else {
-        for (size_t i = 1; i + 1 < pts.size(); ++i) out.insert(out.end(), {pts[0], pts[i], pts[i + 1]});
-    }
-}
-
-// The mask's shapes as triangles cut to the buffer: the buffer holds nothing beyond its edges.
+// The mask's shapes as triangles (three points each, layer pixels) cut to the buffer: the buffer
+// holds nothing beyond its edges. Fans, not balanced: the stencil counts only their union.
 std::vector<glm::vec2> maskTriangles(const std::vector<ofGLDeferred>& mask, const ofGLRect& buffer) {
     std::vector<glm::vec2> all, out;
-    for (size_t i = 1; i < mask.size(); ++i) addTriangles(mask[i].primitive, all);
+    std::vector<uint32_t> indices;
+    auto keep = [&all](const glm::vec2& a, const glm::vec2& b, const glm::vec2& c) {
+        all.insert(all.end(), {a, b, c});
+    };
+    for (size_t i = 1; i < mask.size(); ++i) ofGLFillTriangles(mask[i].primitive, false, indices, keep);
     for (size_t i = 0; i + 2 < all.size(); i += 3) {
         ofGLRect box;
         for (size_t k = i; k < i + 3; ++k) box.add(all[k].x, all[k].y);
