@@ -56,14 +56,7 @@ void ofGLLayer::record(ofPrimitive&& primitive, bool dropOutside) {
         buffer.pendingCleared = true;
     }
     if (dropOutside && &buffer == &layer && liesOutsideBuffer(primitive)) return;
-    Deferred kept;
-    if (primitive.kind == ofPrimitiveKind::Mesh && primitive.mesh) {
-        kept.meshVertices = primitive.mesh->getVertices();
-        kept.meshMode = primitive.mesh->getMode();
-        primitive.mesh = nullptr;
-    }
-    kept.primitive = std::move(primitive);
-    buffer.pending.push_back(std::move(kept));
+    buffer.pending.push_back(Deferred::keep(std::move(primitive)));
 }
 
 // Layer drawing wholly outside the buffer never shows, whichever route composites it, so it is

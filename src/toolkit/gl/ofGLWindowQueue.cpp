@@ -47,15 +47,7 @@ void ofGLWindowQueue::push(ofPrimitive&& primitive, bool scissorApplied) {
 
 void ofGLWindowQueue::keep(ofPrimitive&& primitive, bool scissored) {
     if (primitive.kind == ofPrimitiveKind::Clear && !scissored && dropping) dropDrawing();
-    ofGLDeferred kept;
-    if (primitive.kind == ofPrimitiveKind::Mesh && primitive.mesh) {
-        // The mesh may change or go before the queue is played.
-        kept.meshVertices = primitive.mesh->getVertices();
-        kept.meshMode = primitive.mesh->getMode();
-        primitive.mesh = nullptr;
-    }
-    kept.primitive = std::move(primitive);
-    entries.push_back(std::move(kept));
+    entries.push_back(ofGLDeferred::keep(std::move(primitive)));
 }
 
 bool ofGLWindowQueue::keepAsClear(ofPrimitive& fill) {
