@@ -144,7 +144,7 @@ void playContent(const std::vector<ofGLDeferred>& layer, const Affine& onWindow,
     drawer.setPixelSize(1 / onWindow.leastStretch());
     for (size_t i = 1; i < layer.size(); ++i) {
         const ofGLDeferred& d = layer[i];
-        drawer.draw(d.primitive, {d.meshVertices.data(), d.meshVertices.size(), d.meshMode});
+        drawer.draw(d.primitive, ofGLPrimitiveDrawer::meshOf(d));
     }
     drawer.flush();
     drawer.setLineScale(1);

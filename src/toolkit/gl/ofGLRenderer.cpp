@@ -181,7 +181,7 @@ struct ofGLRenderer::Impl {
                 multisampling = p.kind == ofPrimitiveKind::MultisampleOn;
                 applyMultisampling();
                 return;
-            default: drawer.draw(p, {d.meshVertices.data(), d.meshVertices.size(), d.meshMode});
+            default: drawer.draw(p, ofGLPrimitiveDrawer::meshOf(d));
         }
     }
 };
