@@ -183,23 +183,68 @@ void releaseStencil() {
     glDisable(GL_STENCIL_TEST);
 }
 
-void cutToConvex(const std::vector<ofGLDeferred>& layer, const ofGLConvexClip& shape, const Affine& onWindow,
-                 const ofGLRect& visible, int windowHeight, ofGLPrimitiveDrawer& drawer) {
+// What every route draws with: the layer's drawing and where it lands.
+struct Scene {
+    const std::vector<ofGLDeferred>& layer;
+    Affine onWindow;
+    ofGLRect buffer;   // the whole layer, layer pixels
+    ofGLRect visible;  // the window inside the caller's scissor box, window pixels, y down
+    int windowHeight;
+    ofGLPrimitiveDrawer& drawer;
+};
+
+// The mask one rectangle that lands axis-aligned: a scissor box cuts the layer to it.
+void cutToRectangle(const Scene& s, const ofGLRect& rectangle) {
+    ofGLRect shape = rectangle.intersected(s.buffer);
+    ofGLRect box;
+    for (glm::vec2 corner : {glm::vec2(shape.x0, shape.y0), glm::vec2(shape.x1, shape.y1)}) {
+        glm::vec2 w = s.onWindow(corner);
+        box.add(w.x, w.y);
+    }
+    box = pixelsOf(box).intersected(s.visible);
+    if (shape.empty() || box.empty()) return;
+    scissorTo(box, s.windowHeight);
+    s.onWindow.load();
+    s.drawer.setCullBox(shape.inflated(2));
+    playContent(s.layer, s.onWindow, s.drawer);
+}
+
+// The mask one convex shape: each primitive cut to it on the CPU, within its bounding box.
+void cutToConvex(const Scene& s, const ofGLConvexClip& shape) {
     const ofGLRect& bounds = shape.bounds();
     ofGLRect box;
     for (glm::vec2 corner : {glm::vec2(bounds.x0, bounds.y0), glm::vec2(bounds.x1, bounds.y0),
                              glm::vec2(bounds.x1, bounds.y1), glm::vec2(bounds.x0, bounds.y1)}) {
-        glm::vec2 w = onWindow(corner);
+        glm::vec2 w = s.onWindow(corner);
         box.add(w.x, w.y);
     }
-    box = box.inflated(1).snapped().intersected(visible);
+    box = box.inflated(1).snapped().intersected(s.visible);
     if (box.empty()) return;
-    scissorTo(box, windowHeight);
-    onWindow.load();
-    drawer.setCullBox(bounds.inflated(2));
-    drawer.setClip(&shape);
-    playContent(layer, onWindow, drawer);
-    drawer.setClip(nullptr);
+    scissorTo(box, s.windowHeight);
+    s.onWindow.load();
+    s.drawer.setCullBox(bounds.inflated(2));
+    s.drawer.setClip(&shape);
+    playContent(s.layer, s.onWindow, s.drawer);
+    s.drawer.setClip(nullptr);
+}
+
+// Any other mask: the stencil buffer holds its shapes, scissored to their bounding box.
+void cutByStencil(const Scene& s, const std::vector<ofGLDeferred>& mask) {
+    std::vector<glm::vec2> triangles = maskTriangles(mask, s.buffer);
+    ofGLRect shape, box;
+    for (const auto& v : triangles) {
+        shape.add(v.x, v.y);
+        glm::vec2 w = s.onWindow(v);
+        box.add(w.x, w.y);
+    }
+    // Multisampling covers samples in pixels whose centres lie outside the shape.
+    box = box.inflated(1).snapped().intersected(s.visible);
+    if (triangles.empty() || box.empty()) return;
+    scissorTo(box, s.windowHeight);
+    writeStencil(box, s.onWindow, triangles);
+    s.drawer.setCullBox(shape.inflated(2));
+    playContent(s.layer, s.onWindow, s.drawer);
+    releaseStencil();
 }
 
 }  // namespace
@@ -242,45 +287,19 @@ bool ofGLDirectComposite::draw(const std::vector<ofGLDeferred>& layer, const std
     if (window.scissor) visible = visible.intersected(*window.scissor);
     if (layer.size() < 2 || mask.size() < 2) return true;  // nothing drawn, or nothing covered
 
+    const Scene scene{layer, onWindow, buffer, visible, window.height, drawer};
     std::optional<ofGLRect> rectangle = maskRectangle(mask);
     if (rectangle && onWindow.axisAligned()) {
-        ofGLRect shape = rectangle->intersected(buffer);
-        ofGLRect box;
-        for (glm::vec2 corner : {glm::vec2(shape.x0, shape.y0), glm::vec2(shape.x1, shape.y1)}) {
-            glm::vec2 w = onWindow(corner);
-            box.add(w.x, w.y);
-        }
-        box = pixelsOf(box).intersected(visible);
-        if (shape.empty() || box.empty()) return true;
-        scissorTo(box, window.height);
-        onWindow.load();
-        drawer.setCullBox(shape.inflated(2));
-        playContent(layer, onWindow, drawer);
+        cutToRectangle(scene, *rectangle);
         return true;
     }
-
     if (window.cutToConvexMasks && onWindow.keepsProportions() && contentCuttable(layer, std::sqrt(area))) {
         if (std::optional<ofGLConvexClip> convex = maskConvexShape(mask, buffer)) {
-            cutToConvex(layer, *convex, onWindow, visible, window.height, drawer);
+            cutToConvex(scene, *convex);
             return true;
         }
     }
-
     if (!window.hasStencil) return false;
-    std::vector<glm::vec2> triangles = maskTriangles(mask, buffer);
-    ofGLRect shape, box;
-    for (const auto& v : triangles) {
-        shape.add(v.x, v.y);
-        glm::vec2 w = onWindow(v);
-        box.add(w.x, w.y);
-    }
-    // Multisampling covers samples in pixels whose centres lie outside the shape.
-    box = box.inflated(1).snapped().intersected(visible);
-    if (triangles.empty() || box.empty()) return true;
-    scissorTo(box, window.height);
-    writeStencil(box, onWindow, triangles);
-    drawer.setCullBox(shape.inflated(2));
-    playContent(layer, onWindow, drawer);
-    releaseStencil();
+    cutByStencil(scene, mask);
     return true;
 }
