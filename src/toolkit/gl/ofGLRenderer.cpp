@@ -104,6 +104,22 @@ struct ofGLRenderer::Impl {
         return w;
     }
 
+    // A single-sampled framebuffer of the window's size, to resolve the back buffer into.
+    void holdResolveTarget() {
+        if (resolveFbo && resolveWidth == width && resolveHeight == height) return;
+        if (!resolveFbo) {
+            glGenFramebuffers(1, &resolveFbo);
+            glGenRenderbuffers(1, &resolveColor);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+        resolveWidth = width;
+        resolveHeight = height;
+    }
+
     ofGLLayer* layer(int id) {
         auto it = layers.find(id);
         return it == layers.end() ? nullptr : it->second.get();
@@ -310,19 +326,7 @@ ofPixels ofGLRenderer::readBackBuffer() {
     s.drawer.flush();
     int w = s.width, h = s.height;
     if (w <= 0 || h <= 0) return {};
-    if (!s.resolveFbo || s.resolveWidth != w || s.resolveHeight != h) {
-        if (!s.resolveFbo) {
-            glGenFramebuffers(1, &s.resolveFbo);
-            glGenRenderbuffers(1, &s.resolveColor);
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, s.resolveColor);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, s.resolveFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.resolveColor);
-        s.resolveWidth = w;
-        s.resolveHeight = h;
-    }
+    s.holdResolveTarget();
     // A multisampled back buffer reads back unsmoothed; resolving it first gives what shows.
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
