@@ -5,7 +5,7 @@
 // (ofGLLayerTextures.h) and shows them through the mask shader: limited to the region that the
 // mask's drawing covers when this frame cleared both buffers and the mask to a colour without
 // red (outside it the mask is clear, so the screen is the same), whole otherwise. Each buffer's
-// State tells where its pixels hold what drawing it whole would.
+// State says where its pixels can be trusted: nowhere, everywhere, or inside the region last drawn.
 #pragma once
 
 #include <glm/vec2.hpp>
