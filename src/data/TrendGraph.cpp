@@ -175,7 +175,7 @@ void TrendGraph::drawLines(float x, float y, float w, float h, float plotLow, fl
 
     ofPushMatrix();
     if (clipToRect) {
-        const ScissorBox box = trendScissorBox(x, y, w, h, ofGetViewportHeight());
+        const ofScissorBox box = trendScissorBox(x, y, w, h, ofGetViewportHeight());
         ofBeginScissor(box.x, box.y, box.w, box.h);
     }
     const float plotHeight = labelMargin ? h - kLabelMarginPx : h;

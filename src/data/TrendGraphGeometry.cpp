@@ -22,7 +22,7 @@ TrendLineTransform trendLineTransform(float x, float y, float w, float h, float 
     return t;
 }
 
-ScissorBox trendScissorBox(float x, float y, float w, float h, int viewportHeight) {
+ofScissorBox trendScissorBox(float x, float y, float w, float h, int viewportHeight) {
     const float bottom = static_cast<float>(viewportHeight) - y - h;
     return {truncateToInt(x), truncateToInt(bottom), truncateToInt(w), truncateToInt(h)};
 }

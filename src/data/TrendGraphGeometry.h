@@ -3,6 +3,8 @@
 
 #include <glm/vec2.hpp>
 
+#include "ofScissorBox.h"
+
 // Takes a line vertex (sample index, value) to window pixels (y down):
 //   x = originX + scaleX × index,  y = originY + scaleY × (value − valueAtOrigin).
 struct TrendLineTransform {
@@ -24,11 +26,6 @@ struct TrendLineTransform {
 TrendLineTransform trendLineTransform(float x, float y, float w, float h, float plotHeight, int maxSamples, float low,
                                       float high, bool mirrored);
 
-// A scissor box as OpenGL takes it: origin at the bottom-left corner of the viewport.
-struct ScissorBox {
-    int x = 0, y = 0, w = 0, h = 0;  // pixels
-};
-
 // The box that covers the top-left-origin rectangle (x, y, w, h) in a viewport
 // `viewportHeight` pixels high; every value truncated toward zero.
-ScissorBox trendScissorBox(float x, float y, float w, float h, int viewportHeight);
+ofScissorBox trendScissorBox(float x, float y, float w, float h, int viewportHeight);

@@ -44,10 +44,7 @@ std::shared_ptr<ofBaseRenderer>& rendererSlot() {
     return renderer;
 }
 
-glm::vec2 toTarget(float x, float y) {
-    glm::vec4 p = state().matrix * glm::vec4(x, y, 0.0f, 1.0f);
-    return {p.x, p.y};
-}
+glm::vec2 toTarget(float x, float y) { return ofLocalToTarget(state().matrix, x, y); }
 
 ofPrimitive makePrimitive(ofPrimitiveKind kind) {
     ofPrimitive p;

@@ -2,10 +2,20 @@
 // fonts, images, paths, meshes and the layer-mask compositor.
 #pragma once
 
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 #include <memory>
 #include <string>
 
 #include "ofRenderer.h"
+
+// A point in local coordinates (z = 0) taken by `matrix` to target pixels, as every primitive's
+// points are resolved.
+inline glm::vec2 ofLocalToTarget(const glm::mat4& matrix, float x, float y) {
+    const glm::vec4 p = matrix * glm::vec4(x, y, 0.0f, 1.0f);
+    return {p.x, p.y};
+}
 
 // Sends a primitive to the current renderer, tagged with the current target and matrix.
 void ofSubmitPrimitive(ofPrimitive&& primitive);

@@ -567,10 +567,7 @@ void ofImage::draw(float x, float y, float w, float h) const {
     p.kind = ofPrimitiveKind::Image;
     p.matrix = ofGetCurrentMatrix();
     p.color = ofGetStyle().color;
-    auto corner = [&](float cx, float cy) {
-        glm::vec4 q = p.matrix * glm::vec4(cx, cy, 0.0f, 1.0f);
-        return glm::vec2(q.x, q.y);
-    };
+    auto corner = [&](float cx, float cy) { return ofLocalToTarget(p.matrix, cx, cy); };
     p.points = {corner(x, y), corner(x + w, y), corner(x + w, y + h), corner(x, y + h)};
     p.image = data;
     ofSubmitPrimitive(std::move(p));

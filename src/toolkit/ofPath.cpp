@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <glm/trigonometric.hpp>
-#include <glm/vec4.hpp>
 
 #include "ofGraphics.h"
 #include "ofGraphicsState.h"
@@ -64,10 +63,7 @@ void ofPath::setCircleResolution(int resolution) { circleResolution = resolution
 
 void ofPath::draw() const {
     const glm::mat4& m = ofGetCurrentMatrix();
-    auto at = [&m](const glm::vec3& p) {
-        glm::vec4 v = m * glm::vec4(p.x, p.y, 0.0f, 1.0f);
-        return glm::vec2(v.x, v.y);
-    };
+    auto at = [&m](const glm::vec3& p) { return ofLocalToTarget(m, p.x, p.y); };
     if (filled) {
         if (!tessellated) {
             std::vector<std::vector<glm::vec2>> contours;

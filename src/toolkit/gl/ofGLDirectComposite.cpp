@@ -9,6 +9,7 @@
 #include "ofGLConvexClip.h"
 #include "ofGLConvexHull.h"
 #include "ofGLShaderProgram.h"
+#include "ofGLShapeFill.h"
 #include "ofShaderSource.h"
 
 namespace {
@@ -58,23 +59,15 @@ bool breaksTheSequence(ofPrimitiveKind kind) {
            kind == ofPrimitiveKind::ScissorEnd;
 }
 
-// The shape's fill as triangles (three points each, layer pixels), as the drawer fills it.
-void addTriangles(const ofPrimitive& p, std::vector<glm::vec2>& out) {
-    const auto& pts = p.points;
-    if (p.kind == ofPrimitiveKind::Polygon) {
-        out.insert(out.end(), p.triangles.begin(), p.triangles.begin() + static_cast<long>(p.triangles.size() / 3 * 3));
-    } else if (p.kind == ofPrimitiveKind::Circle) {
-        if (pts.size() < 3) return;
-        for (size_t i = 0; i < pts.size(); ++i) out.insert(out.end(), {p.center, pts[i], pts[(i + 1) % pts.size()]});
-    } else {
-        for (size_t i = 1; i + 1 < pts.size(); ++i) out.insert(out.end(), {pts[0], pts[i], pts[i + 1]});
-    }
-}
-
-// The mask's shapes as triangles cut to the buffer: the buffer holds nothing beyond its edges.
+// The mask's shapes as triangles (three points each, layer pixels) cut to the buffer: the buffer
+// holds nothing beyond its edges. Fans, not balanced: the stencil counts only their union.
 std::vector<glm::vec2> maskTriangles(const std::vector<ofGLDeferred>& mask, const ofGLRect& buffer) {
     std::vector<glm::vec2> all, out;
-    for (size_t i = 1; i < mask.size(); ++i) addTriangles(mask[i].primitive, all);
+    std::vector<uint32_t> indices;
+    auto keep = [&all](const glm::vec2& a, const glm::vec2& b, const glm::vec2& c) {
+        all.insert(all.end(), {a, b, c});
+    };
+    for (size_t i = 1; i < mask.size(); ++i) ofGLFillTriangles(mask[i].primitive, false, indices, keep);
     for (size_t i = 0; i + 2 < all.size(); i += 3) {
         ofGLRect box;
         for (size_t k = i; k < i + 3; ++k) box.add(all[k].x, all[k].y);
@@ -151,7 +144,7 @@ void playContent(const std::vector<ofGLDeferred>& layer, const Affine& onWindow,
     drawer.setPixelSize(1 / onWindow.leastStretch());
     for (size_t i = 1; i < layer.size(); ++i) {
         const ofGLDeferred& d = layer[i];
-        drawer.draw(d.primitive, {d.meshVertices.data(), d.meshVertices.size(), d.meshMode});
+        drawer.draw(d.primitive, ofGLPrimitiveDrawer::meshOf(d));
     }
     drawer.flush();
     drawer.setLineScale(1);
@@ -190,23 +183,68 @@ void releaseStencil() {
     glDisable(GL_STENCIL_TEST);
 }
 
-void cutToConvex(const std::vector<ofGLDeferred>& layer, const ofGLConvexClip& shape, const Affine& onWindow,
-                 const ofGLRect& visible, int windowHeight, ofGLPrimitiveDrawer& drawer) {
+// What every route draws with: the layer's drawing and where it lands.
+struct Scene {
+    const std::vector<ofGLDeferred>& layer;
+    Affine onWindow;
+    ofGLRect buffer;   // the whole layer, layer pixels
+    ofGLRect visible;  // the window inside the caller's scissor box, window pixels, y down
+    int windowHeight;
+    ofGLPrimitiveDrawer& drawer;
+};
+
+// The mask one rectangle that lands axis-aligned: a scissor box cuts the layer to it.
+void cutToRectangle(const Scene& s, const ofGLRect& rectangle) {
+    ofGLRect shape = rectangle.intersected(s.buffer);
+    ofGLRect box;
+    for (glm::vec2 corner : {glm::vec2(shape.x0, shape.y0), glm::vec2(shape.x1, shape.y1)}) {
+        glm::vec2 w = s.onWindow(corner);
+        box.add(w.x, w.y);
+    }
+    box = pixelsOf(box).intersected(s.visible);
+    if (shape.empty() || box.empty()) return;
+    scissorTo(box, s.windowHeight);
+    s.onWindow.load();
+    s.drawer.setCullBox(shape.inflated(2));
+    playContent(s.layer, s.onWindow, s.drawer);
+}
+
+// The mask one convex shape: each primitive cut to it on the CPU, within its bounding box.
+void cutToConvex(const Scene& s, const ofGLConvexClip& shape) {
     const ofGLRect& bounds = shape.bounds();
     ofGLRect box;
     for (glm::vec2 corner : {glm::vec2(bounds.x0, bounds.y0), glm::vec2(bounds.x1, bounds.y0),
                              glm::vec2(bounds.x1, bounds.y1), glm::vec2(bounds.x0, bounds.y1)}) {
-        glm::vec2 w = onWindow(corner);
+        glm::vec2 w = s.onWindow(corner);
         box.add(w.x, w.y);
     }
-    box = box.inflated(1).snapped().intersected(visible);
+    box = box.inflated(1).snapped().intersected(s.visible);
     if (box.empty()) return;
-    scissorTo(box, windowHeight);
-    onWindow.load();
-    drawer.setCullBox(bounds.inflated(2));
-    drawer.setClip(&shape);
-    playContent(layer, onWindow, drawer);
-    drawer.setClip(nullptr);
+    scissorTo(box, s.windowHeight);
+    s.onWindow.load();
+    s.drawer.setCullBox(bounds.inflated(2));
+    s.drawer.setClip(&shape);
+    playContent(s.layer, s.onWindow, s.drawer);
+    s.drawer.setClip(nullptr);
+}
+
+// Any other mask: the stencil buffer holds its shapes, scissored to their bounding box.
+void cutByStencil(const Scene& s, const std::vector<ofGLDeferred>& mask) {
+    std::vector<glm::vec2> triangles = maskTriangles(mask, s.buffer);
+    ofGLRect shape, box;
+    for (const auto& v : triangles) {
+        shape.add(v.x, v.y);
+        glm::vec2 w = s.onWindow(v);
+        box.add(w.x, w.y);
+    }
+    // Multisampling covers samples in pixels whose centres lie outside the shape.
+    box = box.inflated(1).snapped().intersected(s.visible);
+    if (triangles.empty() || box.empty()) return;
+    scissorTo(box, s.windowHeight);
+    writeStencil(box, s.onWindow, triangles);
+    s.drawer.setCullBox(shape.inflated(2));
+    playContent(s.layer, s.onWindow, s.drawer);
+    releaseStencil();
 }
 
 }  // namespace
@@ -249,45 +287,19 @@ bool ofGLDirectComposite::draw(const std::vector<ofGLDeferred>& layer, const std
     if (window.scissor) visible = visible.intersected(*window.scissor);
     if (layer.size() < 2 || mask.size() < 2) return true;  // nothing drawn, or nothing covered
 
+    const Scene scene{layer, onWindow, buffer, visible, window.height, drawer};
     std::optional<ofGLRect> rectangle = maskRectangle(mask);
     if (rectangle && onWindow.axisAligned()) {
-        ofGLRect shape = rectangle->intersected(buffer);
-        ofGLRect box;
-        for (glm::vec2 corner : {glm::vec2(shape.x0, shape.y0), glm::vec2(shape.x1, shape.y1)}) {
-            glm::vec2 w = onWindow(corner);
-            box.add(w.x, w.y);
-        }
-        box = pixelsOf(box).intersected(visible);
-        if (shape.empty() || box.empty()) return true;
-        scissorTo(box, window.height);
-        onWindow.load();
-        drawer.setCullBox(shape.inflated(2));
-        playContent(layer, onWindow, drawer);
+        cutToRectangle(scene, *rectangle);
         return true;
     }
-
     if (window.cutToConvexMasks && onWindow.keepsProportions() && contentCuttable(layer, std::sqrt(area))) {
         if (std::optional<ofGLConvexClip> convex = maskConvexShape(mask, buffer)) {
-            cutToConvex(layer, *convex, onWindow, visible, window.height, drawer);
+            cutToConvex(scene, *convex);
             return true;
         }
     }
-
     if (!window.hasStencil) return false;
-    std::vector<glm::vec2> triangles = maskTriangles(mask, buffer);
-    ofGLRect shape, box;
-    for (const auto& v : triangles) {
-        shape.add(v.x, v.y);
-        glm::vec2 w = onWindow(v);
-        box.add(w.x, w.y);
-    }
-    // Multisampling covers samples in pixels whose centres lie outside the shape.
-    box = box.inflated(1).snapped().intersected(visible);
-    if (triangles.empty() || box.empty()) return true;
-    scissorTo(box, window.height);
-    writeStencil(box, onWindow, triangles);
-    drawer.setCullBox(shape.inflated(2));
-    playContent(layer, onWindow, drawer);
-    releaseStencil();
+    cutByStencil(scene, mask);
     return true;
 }

@@ -3,16 +3,11 @@
 #include <cmath>
 
 #include "ofGLConvexHull.h"
-#include "ofGLRenderer.h"
 #include "ofGLShaderProgram.h"
 #include "ofLog.h"
 #include "ofShaderSource.h"
 
 namespace {
-
-ofGLPrimitiveDrawer::MeshVertices viewOf(const std::vector<glm::vec3>& vertices, ofPrimitiveMode mode) {
-    return {vertices.data(), vertices.size(), mode};
-}
 
 bool isScissor(ofPrimitiveKind kind) {
     return kind == ofPrimitiveKind::ScissorBegin || kind == ofPrimitiveKind::ScissorEnd;
@@ -35,14 +30,78 @@ bool isShape(ofPrimitiveKind kind) {
     }
 }
 
+// The bounds' corners hold the shape, so their hull holds it too; the shape's own points,
+// widened, give a closer outline for round shapes.
+void addOutlineCorners(const ofPrimitive& p, const ofGLRect& bounds, float reach, std::vector<glm::vec2>& corners) {
+    const auto& pts = p.points;
+    bool ownPoints = p.kind != ofPrimitiveKind::Mesh && p.kind != ofPrimitiveKind::Text &&
+                     p.kind != ofPrimitiveKind::BitmapText && !pts.empty();
+    if (!ownPoints) {
+        corners.insert(
+            corners.end(),
+            {{bounds.x0, bounds.y0}, {bounds.x1, bounds.y0}, {bounds.x1, bounds.y1}, {bounds.x0, bounds.y1}});
+        return;
+    }
+    float margin = std::max(p.lineWidth, 1.0f) + 2.0f + reach;
+    for (const auto& v : pts)
+        for (glm::vec2 offset : {glm::vec2(-margin, -margin), glm::vec2(margin, -margin), glm::vec2(margin, margin),
+                                 glm::vec2(-margin, margin)})
+            corners.push_back(v + offset);
+    if (p.kind == ofPrimitiveKind::Circle) corners.push_back(p.center);
+}
+
+std::vector<glm::vec2> cornersOf(const ofGLRect& box) {
+    return {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
+}
+
+// A composite's corner: where it lands (window pixels) and what it samples (texture coordinates).
+struct CompositeCorner {
+    float x, y, s, t;
+};
+
+// The shape's corners (layer pixels) on the composite's quad; the layer's top row is the
+// texture's last.
+std::vector<CompositeCorner> cornersOnQuad(const std::vector<glm::vec2>& shape, const std::vector<glm::vec2>& quad,
+                                           int width, int height, const ofGLRect& held) {
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float sw = held.width(), sh = held.height();
+    std::vector<CompositeCorner> fan;
+    fan.reserve(shape.size());
+    for (const auto& v : shape) {
+        float u = v.x / w, t = v.y / h;
+        glm::vec2 c = quad[0] * (1 - u) * (1 - t) + quad[1] * u * (1 - t) + quad[2] * u * t + quad[3] * (1 - u) * t;
+        fan.push_back({c.x, c.y, (v.x - held.x0) / sw, (held.y1 - v.y) / sh});
+    }
+    return fan;
+}
+
+void drawTexturedFan(const std::vector<CompositeCorner>& fan) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(2, GL_FLOAT, sizeof(CompositeCorner), &fan[0].x);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(CompositeCorner), &fan[0].s);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(fan.size()));
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 }  // namespace
 
-ofGLLayer::ofGLLayer(int width_, int height_) : width(width_), height(height_) {
+ofGLLayer::ofGLLayer(int width_, int height_) : width(width_), height(height_), textures(width_, height_) {
+    layer.which = ofGLLayerTextures::Layer;
     layer.initial = ofColor(0, 0, 0, 0);
+    mask.which = ofGLLayerTextures::Mask;
     mask.initial = ofColor(255, 255, 255, 255);
 }
 
-ofGLLayer::~ofGLLayer() { releaseAll(); }
+ofGLRect ofGLLayer::Buffer::valid(const ofGLRect& whole) const {
+    switch (state) {
+        case State::Stale: return {};
+        case State::Whole: return whole;
+        case State::Limited: return limit;
+    }
+    return {};
+}
 
 // ---- keeping -------------------------------------------------------------------------------
 
@@ -56,14 +115,7 @@ void ofGLLayer::record(ofPrimitive&& primitive, bool dropOutside) {
         buffer.pendingCleared = true;
     }
     if (dropOutside && &buffer == &layer && liesOutsideBuffer(primitive)) return;
-    Deferred kept;
-    if (primitive.kind == ofPrimitiveKind::Mesh && primitive.mesh) {
-        kept.meshVertices = primitive.mesh->getVertices();
-        kept.meshMode = primitive.mesh->getMode();
-        primitive.mesh = nullptr;
-    }
-    kept.primitive = std::move(primitive);
-    buffer.pending.push_back(std::move(kept));
+    buffer.pending.push_back(Deferred::keep(std::move(primitive)));
 }
 
 // Layer drawing wholly outside the buffer never shows, whichever route composites it, so it is
@@ -80,27 +132,21 @@ bool ofGLLayer::liesOutsideBuffer(const ofPrimitive& p) const {
 
 ofGLRect ofGLLayer::render(ofGLPrimitiveDrawer& drawer, bool limitToMask, const ofPrimitive& composite) {
     if (!usable()) {
-        layer.pending.clear();
-        mask.pending.clear();
+        dropAllPending();
         return {};
     }
     bool maskClearedEmpty = mask.pendingCleared && mask.pending.front().primitive.color.r == 0;
     if (limitToMask && layer.pendingCleared && maskClearedEmpty) {
-        ofGLRect region;
-        std::vector<glm::vec2> outline;
-        bool inside = false;
-        measureMask(compositeReach(composite, width, height), region, outline, inside);
-        if (!holdStorage(region)) return {};
-        flushLimited(mask, region, drawer);
-        flushLimited(layer, region, drawer);
-        cover = std::move(outline);
-        coverInside = inside && !cover.empty();
-        return region;
+        MaskExtent extent = measureMask(compositeReach(composite, width, height));
+        if (!holdStorage(extent.box)) return {};
+        flushLimited(mask, extent.box, std::move(extent.cover), drawer);
+        flushLimited(layer, extent.box, {}, drawer);
+        return extent.box;
     }
-    if (!hasPending()) {
+    if (!hasPending() && mask.state != Buffer::State::Stale) {
         // Composited again without new drawing: what the buffers hold may already do.
-        ofGLRect region = mask.limited ? mask.valid : whole();
-        if (layer.valid.contains(region) && (mask.limited || mask.valid == whole())) return region;
+        ofGLRect region = maskRegion();
+        if (layer.valid(whole()).contains(region)) return region;
     }
     return renderWhole(drawer);
 }
@@ -128,43 +174,37 @@ const std::vector<ofGLLayer::Deferred>* ofGLLayer::directSource(const Buffer& bu
 // and its history redraws it when it is needed.
 void ofGLLayer::keepUndrawn(Buffer& buffer) {
     if (buffer.pending.empty()) return;
-    buffer.history = std::move(buffer.pending);
-    buffer.pending.clear();
-    buffer.pendingCleared = false;
-    buffer.valid = {};
-    buffer.limited = false;
-    if (&buffer == &mask) {
-        cover.clear();
-        coverInside = false;
-    }
+    buffer.keepPendingAsHistory();
+    buffer.markStale();
 }
 
 ofGLRect ofGLLayer::renderWhole(ofGLPrimitiveDrawer& drawer) {
     if (!holdStorage(whole())) {
-        layer.pending.clear();
-        mask.pending.clear();
+        dropAllPending();
         return {};
     }
     flushWhole(mask, drawer);
     flushWhole(layer, drawer);
-    ofGLRect region = whole();
-    if (mask.limited)
-        region = mask.valid;  // the mask is clear outside what it last drew
-    else if (!(mask.valid == whole()))
-        repair(mask, drawer);
-    if (!layer.valid.contains(region)) repair(layer, drawer);
+    if (mask.state == Buffer::State::Stale) repair(mask, drawer);
+    ofGLRect region = maskRegion();
+    if (!layer.valid(whole()).contains(region)) repair(layer, drawer);
     return region;
 }
 
 void ofGLLayer::flush(ofGLPrimitiveDrawer& drawer) {
     if (!hasPending()) return;
     if (!usable() || !holdStorage(whole())) {
-        layer.pending.clear();
-        mask.pending.clear();
+        dropAllPending();
         return;
     }
     flushWhole(mask, drawer);
     flushWhole(layer, drawer);
+}
+
+// Nothing kept can be drawn any more.
+void ofGLLayer::dropAllPending() {
+    layer.dropPending();
+    mask.dropPending();
 }
 
 // How far beyond a mask shape the composite can pick up its coverage: a pixel of smoothing,
@@ -181,74 +221,49 @@ float ofGLLayer::compositeReach(const ofPrimitive& composite, int width, int hei
     return 2.0f + 1.5f * std::min(shrink, 1e4f);
 }
 
-void ofGLLayer::measureMask(float reach, ofGLRect& box, std::vector<glm::vec2>& outline, bool& inside) const {
-    box = {};
-    inside = false;
+ofGLLayer::MaskExtent ofGLLayer::measureMask(float reach) const {
+    MaskExtent extent;
     std::vector<glm::vec2> corners;
     for (size_t i = 1; i < mask.pending.size(); ++i) {
-        const Deferred& d = mask.pending[i];
-        if (isScissor(d.primitive.kind)) continue;
-        if (d.primitive.kind == ofPrimitiveKind::Clear) {
-            if (d.primitive.color.r == 0) continue;
-            box = whole();
-            outline.clear();
-            return;
+        const ofPrimitive& p = mask.pending[i].primitive;
+        if (isScissor(p.kind)) continue;
+        if (p.kind == ofPrimitiveKind::Clear) {
+            if (p.color.r == 0) continue;
+            return {whole(), {}};
         }
-        ofGLRect b = ofGLPrimitiveDrawer::bounds(d.primitive, viewOf(d.meshVertices, d.meshMode));
+        ofGLRect b = ofGLPrimitiveDrawer::bounds(p, ofGLPrimitiveDrawer::meshOf(mask.pending[i]));
         if (b.empty()) continue;
         b = b.inflated(reach);
-        box.unite(b);
-        // The bounds' corners hold the shape, so their hull holds it too; the shape's own points,
-        // widened, give a closer outline for round shapes.
-        const auto& pts = d.primitive.points;
-        bool ownPoints = d.primitive.kind != ofPrimitiveKind::Mesh && d.primitive.kind != ofPrimitiveKind::Text &&
-                         d.primitive.kind != ofPrimitiveKind::BitmapText && !pts.empty();
-        if (ownPoints) {
-            float margin = std::max(d.primitive.lineWidth, 1.0f) + 2.0f + reach;
-            for (const auto& v : pts)
-                for (glm::vec2 offset : {glm::vec2(-margin, -margin), glm::vec2(margin, -margin), glm::vec2(margin, margin),
-                                         glm::vec2(-margin, margin)})
-                    corners.push_back(v + offset);
-            if (d.primitive.kind == ofPrimitiveKind::Circle) corners.push_back(d.primitive.center);
-        } else {
-            corners.insert(corners.end(), {{b.x0, b.y0}, {b.x1, b.y0}, {b.x1, b.y1}, {b.x0, b.y1}});
-        }
+        extent.box.unite(b);
+        addOutlineCorners(p, b, reach, corners);
     }
-    inside = whole().contains(box);
-    box = box.intersected(whole()).snapped();
-    outline = ofGLClipToBox(ofGLConvexHull(std::move(corners)), box);
+    bool inside = whole().contains(extent.box);
+    extent.box = extent.box.intersected(whole()).snapped();
+    extent.cover.outline = ofGLClipToBox(ofGLConvexHull(std::move(corners)), extent.box);
+    extent.cover.inside = inside && !extent.cover.outline.empty();
+    return extent;
 }
 
 void ofGLLayer::flushWhole(Buffer& buffer, ofGLPrimitiveDrawer& drawer) {
     if (buffer.pending.empty()) return;
-    if (!buffer.pendingCleared && !(buffer.valid == whole())) repair(buffer, drawer);
+    if (!buffer.pendingCleared && !(buffer.valid(whole()) == whole())) repair(buffer, drawer);
     replay(buffer, buffer.pending, whole(), drawer);
-    buffer.valid = whole();
-    buffer.limited = false;
-    buffer.history.clear();
-    buffer.pending.clear();
-    buffer.pendingCleared = false;
-    if (&buffer == &mask) {
-        cover.clear();
-        coverInside = false;
-    }
+    buffer.markWhole();
+    buffer.dropPending();
 }
 
-void ofGLLayer::flushLimited(Buffer& buffer, const ofGLRect& region, ofGLPrimitiveDrawer& drawer) {
+void ofGLLayer::flushLimited(Buffer& buffer, const ofGLRect& region, Cover cover, ofGLPrimitiveDrawer& drawer) {
     if (!region.empty()) replay(buffer, buffer.pending, region, drawer);
-    buffer.valid = region;
-    buffer.limited = true;
-    buffer.history = std::move(buffer.pending);
-    buffer.pending.clear();
-    buffer.pendingCleared = false;
+    buffer.markLimitedTo(region, std::move(cover));
+    buffer.keepPendingAsHistory();
 }
 
 // Brings a partly stale buffer back to what whole-buffer drawing would hold. The kept history
 // starts with a clear, so it redraws the buffer on its own.
 void ofGLLayer::repair(Buffer& buffer, ofGLPrimitiveDrawer& drawer) {
     if (buffer.history.empty()) {
-        bind(buffer);
-        applyScissor(whole(), std::nullopt);
+        textures.bind(buffer.which);
+        textures.scissor(whole(), std::nullopt);
         ofPrimitive clear;
         clear.kind = ofPrimitiveKind::Clear;
         clear.color = buffer.initial;
@@ -256,81 +271,38 @@ void ofGLLayer::repair(Buffer& buffer, ofGLPrimitiveDrawer& drawer) {
     } else {
         replay(buffer, buffer.history, whole(), drawer);
     }
-    buffer.valid = whole();
-    buffer.limited = false;
-    buffer.history.clear();
-    if (&buffer == &mask) {
-        cover.clear();
-        coverInside = false;
-    }
+    buffer.markWhole();
 }
 
-void ofGLLayer::replay(Buffer& buffer, const std::vector<Deferred>& list, const ofGLRect& region,
+void ofGLLayer::replay(const Buffer& buffer, const std::vector<Deferred>& list, const ofGLRect& region,
                        ofGLPrimitiveDrawer& drawer) {
-    bind(buffer);
+    textures.bind(buffer.which);
     drawer.setCullBox(region);
-    std::optional<ScissorBox> user;
-    applyScissor(region, user);
+    std::optional<ofScissorBox> user;  // layer pixels
+    textures.scissor(region, user);
     for (const Deferred& d : list) {
         const ofPrimitive& p = d.primitive;
-        if (p.kind == ofPrimitiveKind::ScissorBegin && p.points.size() >= 2) {
+        std::optional<ofScissorBox> box = p.kind == ofPrimitiveKind::ScissorBegin ? ofScissorBoxOf(p) : std::nullopt;
+        if (box) {
             drawer.flush();
-            user = ScissorBox{static_cast<int>(p.points[0].x), static_cast<int>(p.points[0].y),
-                              static_cast<int>(p.points[1].x), static_cast<int>(p.points[1].y)};
-            applyScissor(region, user);
+            user = box;
+            textures.scissor(region, user);
         } else if (p.kind == ofPrimitiveKind::ScissorEnd) {
             drawer.flush();
             user.reset();
-            applyScissor(region, user);
+            textures.scissor(region, user);
         } else if (p.kind == ofPrimitiveKind::Clear && !user) {
             // A clear of all the texture holds is far cheaper for the driver than a scissored
             // one, and what lies outside the region is stale anyway.
             drawer.flush();
-            applyScissor(whole(), user);
+            textures.scissor(whole(), user);
             drawer.draw(p, {});
-            applyScissor(region, user);
+            textures.scissor(region, user);
         } else {
-            drawer.draw(p, viewOf(d.meshVertices, d.meshMode));
+            drawer.draw(p, ofGLPrimitiveDrawer::meshOf(d));
         }
     }
     drawer.flush();
-}
-
-// Layer pixels, y down, over the part that the textures hold.
-void ofGLLayer::bind(const Buffer& buffer) const {
-    glBindFramebuffer(GL_FRAMEBUFFER, buffer.fbo);
-    if (oneFramebuffer) {
-        GLboolean layerOn = buffer.attachment == 0, maskOn = buffer.attachment == 1;
-        glColorMaski(0, layerOn, layerOn, layerOn, layerOn);
-        glColorMaski(1, maskOn, maskOn, maskOn, maskOn);
-    }
-    glViewport(0, 0, static_cast<GLsizei>(storage.width()), static_cast<GLsizei>(storage.height()));
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(storage.x0, storage.x1, storage.y1, storage.y0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
-
-void ofGLLayer::applyScissor(const ofGLRect& region, const std::optional<ScissorBox>& user) const {
-    if (region.contains(storage) && !user) {
-        glDisable(GL_SCISSOR_TEST);
-        return;
-    }
-    // GL counts the texture's rows from its bottom, which is the held part's lowest layer row.
-    const int left = static_cast<int>(storage.x0), bottom = static_cast<int>(storage.y1);
-    int x0 = static_cast<int>(region.x0) - left, x1 = static_cast<int>(region.x1) - left;
-    int y0 = bottom - static_cast<int>(region.y1), y1 = bottom - static_cast<int>(region.y0);
-    if (user) {
-        // The caller's box counts rows from the whole buffer's bottom edge.
-        int ux = user->x - left, uy = user->y - (height - bottom);
-        x0 = std::max(x0, ux);
-        y0 = std::max(y0, uy);
-        x1 = std::min(x1, ux + user->w);
-        y1 = std::min(y1, uy + user->h);
-    }
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
 }
 
 // ---- compositing ---------------------------------------------------------------------------
@@ -339,26 +311,15 @@ void ofGLLayer::drawComposite(const ofPrimitive& composite, const ofGLRect& regi
     if (region.empty() || composite.points.size() < 4 || !composite.shader || failed) return;
     GLuint program = ofGLProgramFor(*composite.shader);
     if (program == 0) return;
-    std::vector<glm::vec2> shape = cover.empty() ? std::vector<glm::vec2>{{region.x0, region.y0}, {region.x1, region.y0},
-                                                                          {region.x1, region.y1}, {region.x0, region.y1}}
-                                                 : ofGLClipToBox(cover, region);
+    const Cover& cover = mask.cover;
+    std::vector<glm::vec2> shape = cover.outline.empty() ? cornersOf(region) : ofGLClipToBox(cover.outline, region);
     if (shape.size() < 3) return;
-    // Layer pixels onto the composite's quad; the layer's top row is the texture's last.
-    const auto& p = composite.points;
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
-    const float sw = storage.width(), sh = storage.height();
-    struct Corner {
-        float x, y, s, t;
-    };
-    std::vector<Corner> fan;
-    fan.reserve(shape.size());
-    for (const auto& v : shape) {
-        float u = v.x / w, t = v.y / h;
-        glm::vec2 c = p[0] * (1 - u) * (1 - t) + p[1] * u * (1 - t) + p[2] * u * t + p[3] * (1 - u) * t;
-        fan.push_back({c.x, c.y, (v.x - storage.x0) / sw, (storage.y1 - v.y) / sh});
-    }
-    setFiltering(isOneToOne(composite));
-    if (multisampling && !(coverInside && !cover.empty()))
+    std::vector<CompositeCorner> fan = cornersOnQuad(shape, composite.points, width, height, textures.part());
+    // Buffer pixels put one to one on window pixels sample the same unfiltered, at less cost.
+    textures.setFiltering(isOneToOne(composite));
+    // An outline inside the buffer has its edges where the mask is clear: smoothing them would
+    // change no pixel, and costs four samples a pixel.
+    if (multisampling && !cover.inside)
         glEnable(GL_MULTISAMPLE);
     else
         glDisable(GL_MULTISAMPLE);
@@ -366,18 +327,12 @@ void ofGLLayer::drawComposite(const ofPrimitive& composite, const ofGLRect& regi
     glUniform1i(glGetUniformLocation(program, "tex0"), 0);
     glUniform1i(glGetUniformLocation(program, "maskTex"), 1);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, mask.texture);
+    glBindTexture(GL_TEXTURE_2D, textures.texture(ofGLLayerTextures::Mask));
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, layer.texture);
+    glBindTexture(GL_TEXTURE_2D, textures.texture(ofGLLayerTextures::Layer));
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);  // layer pixels are premultiplied
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(2, GL_FLOAT, sizeof(Corner), &fan[0].x);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(Corner), &fan[0].s);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, static_cast<GLsizei>(fan.size()));
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    drawTexturedFan(fan);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -395,32 +350,12 @@ bool ofGLLayer::isOneToOne(const ofPrimitive& composite) const {
            near(p[0].x, std::round(p[0].x)) && near(p[0].y, std::round(p[0].y));
 }
 
-void ofGLLayer::setFiltering(bool nearest) {
-    if (nearest == nearestFiltering) return;
-    nearestFiltering = nearest;
-    GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
-    for (GLuint texture : {layer.texture, mask.texture}) {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    }
-    glBindTexture(GL_TEXTURE_2D, 0);
-}
-
 // ---- buffers -------------------------------------------------------------------------------
-
-size_t ofGLLayer::textureBytes() const {
-    if (layer.texture == 0) return 0;
-    return 2 * static_cast<size_t>(storage.width()) * static_cast<size_t>(storage.height()) * 4;
-}
 
 bool ofGLLayer::usable() {
     if (checked) return !failed;
     checked = true;
-    GLint maxTexture = 0, maxViewport[2] = {0, 0};
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport);
-    int limit = std::min(maxTexture, std::min(maxViewport[0], maxViewport[1]));
+    int limit = ofGLLayerTextures::largestSide();
     if (width <= 0 || height <= 0 || width > limit || height > limit) {
         ofLogError("ofxLayerMask") << "a layer of " << width << " x " << height
                                    << " pixels cannot be made (sizes from 1 to " << limit
@@ -430,99 +365,21 @@ bool ofGLLayer::usable() {
     return !failed;
 }
 
-// Makes the textures hold at least `area`, with room around it on a 64-pixel grid. What they
-// held is lost when they grow; the buffers' histories redraw it where it is needed.
 bool ofGLLayer::holdStorage(const ofGLRect& area) {
     if (failed) return false;
-    if (area.empty() || (layer.fbo != 0 && storage.contains(area))) return true;
-    if (layer.texture == 0) oneFramebuffer = GLEW_VERSION_3_0 || GLEW_EXT_draw_buffers2;
-    constexpr float grid = 64;
-    ofGLRect grown = area.inflated(grid);
-    ofGLRect wanted(std::floor(grown.x0 / grid) * grid, std::floor(grown.y0 / grid) * grid,
-                    std::ceil(grown.x1 / grid) * grid, std::ceil(grown.y1 / grid) * grid);
-    if (layer.fbo != 0) wanted.unite(storage);  // never shrink: no churn when the region moves
-    storage = wanted.intersected(whole());
-    int w = static_cast<int>(storage.width()), h = static_cast<int>(storage.height());
-    if (!makeTexture(layer, w, h) || !makeTexture(mask, w, h) || !makeFramebuffers()) {
-        ofLogError("ofxLayerMask") << "the buffers of a layer of " << width << " x " << height
-                                   << " pixels could not be made; it will not be shown";
-        releaseAll();
-        failed = true;
-        return false;
+    switch (textures.hold(area)) {
+        case ofGLLayerTextures::Hold::Kept: return true;
+        case ofGLLayerTextures::Hold::Remade: forgetContents(); return true;
+        case ofGLLayerTextures::Hold::Failed: break;
     }
-    forgetContents();
-    return true;
-}
-
-bool ofGLLayer::makeTexture(Buffer& buffer, int w, int h) {
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    if (buffer.texture == 0) glGenTextures(1, &buffer.texture);
-    glBindTexture(GL_TEXTURE_2D, buffer.texture);
-    GLint filter = nearestFiltering ? GL_NEAREST : GL_LINEAR;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return glGetError() == GL_NO_ERROR;
-}
-
-// One framebuffer with both textures where colour masks can pick one, else one each.
-bool ofGLLayer::makeFramebuffers() {
-    if (oneFramebuffer) {
-        if (layer.fbo == 0 || layer.fbo != mask.fbo) {
-            if (layer.fbo == 0) glGenFramebuffers(1, &layer.fbo);
-            mask.fbo = layer.fbo;
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, layer.fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer.texture, 0);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, mask.texture, 0);
-        const GLenum both[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
-        glDrawBuffers(2, both);
-        layer.attachment = 0;
-        mask.attachment = 1;
-        bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        if (complete) return true;
-        oneFramebuffer = false;
-        mask.fbo = 0;  // the shared one stays the layer's
-    }
-    return attachAlone(layer) && attachAlone(mask);
-}
-
-bool ofGLLayer::attachAlone(Buffer& buffer) {
-    if (buffer.fbo == 0) glGenFramebuffers(1, &buffer.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, buffer.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, buffer.texture, 0);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, 0, 0);
-    glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    buffer.attachment = 0;
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    return complete;
+    ofLogError("ofxLayerMask") << "the buffers of a layer of " << width << " x " << height
+                               << " pixels could not be made; it will not be shown";
+    failed = true;
+    return false;
 }
 
 // New textures hold nothing yet: stale everywhere until drawn (a repair clears to `initial`).
 void ofGLLayer::forgetContents() {
-    for (Buffer* buffer : {&layer, &mask}) {
-        buffer->valid = {};
-        buffer->limited = false;
-    }
-    cover.clear();
-    coverInside = false;
-}
-
-void ofGLLayer::releaseAll() {
-    if (ofGLRenderer::contextAlive()) {
-        if (layer.fbo) glDeleteFramebuffers(1, &layer.fbo);
-        if (mask.fbo && mask.fbo != layer.fbo) glDeleteFramebuffers(1, &mask.fbo);
-        for (Buffer* buffer : {&layer, &mask})
-            if (buffer->texture) glDeleteTextures(1, &buffer->texture);
-    }
-    for (Buffer* buffer : {&layer, &mask}) {
-        buffer->fbo = 0;
-        buffer->texture = 0;
-    }
+    layer.markStale();
+    mask.markStale();
 }

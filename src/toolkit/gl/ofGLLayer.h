@@ -1,39 +1,19 @@
-// Toolkit-internal: one layer-and-mask pair of the compositor, as two colour textures with
-// framebuffer objects (no multisampling). The layer starts transparent black, the mask white.
-//
-// Drawing into either buffer is kept, not drawn, until the composite: the mask is drawn after
-// the layer, and only the mask tells which part of the layer can show. When this frame cleared
-// both buffers and the mask was cleared to a colour without red, the composite region is the
-// bounding box of what was drawn into the mask; the buffers are then drawn only inside it
-// (scissor), and only the convex outline of the mask's drawing is composited. Outside it the
-// mask is clear, so the screen is the same as for whole buffers. Both are widened by what
-// smoothing, filtering and a shrinking composite can reach. In other sequences (a buffer not
-// cleared this frame) the buffers are drawn whole, first redrawn from what was kept of their
-// last limited drawing where that left them partly stale.
-//
-// The textures hold only the part of the buffers that the drawing needs (the region, with room
-// to move, on a 64-pixel grid; the whole buffer once whole drawing was needed): the driver's
-// cost of drawing into a framebuffer grows with its size, and a 5760-pixel pair would take
-// 265 MB. Both textures always cover the same part, so one texture coordinate serves both.
-//
-// Where the driver lets each colour buffer be masked on its own, the layer and its mask are the
-// two colour buffers of one framebuffer, and drawing switches between them by colour masks:
-// the software rasteriser starts a new pass for every change of framebuffer, but not for that.
-//
-// A composite that puts buffer pixels one to one on window pixels samples them unfiltered,
-// which gives the same pixels as filtering at less cost. A composite whose outline lies inside
-// the buffer is drawn without multisampling: its edges fall where the mask is clear, so
-// smoothing them would change no pixel and costs four samples a pixel.
+// Toolkit-internal: one layer-and-mask pair of the compositor; the layer starts transparent
+// black, the mask white. Drawing into either is kept until the composite, since only the mask
+// tells which part of the layer can show. The composite then draws straight onto the window
+// where the kept drawing allows (ofGLDirectComposite.h), else draws the buffers
+// (ofGLLayerTextures.h) and shows them through the mask shader: limited to the region that the
+// mask's drawing covers when this frame cleared both buffers and the mask to a colour without
+// red (outside it the mask is clear, so the screen is the same), whole otherwise. Each buffer's
+// State says where its pixels can be trusted: nowhere, everywhere, or inside the region last drawn.
 #pragma once
 
-#include <GL/glew.h>
-
-#include <glm/vec3.hpp>
-#include <optional>
+#include <glm/vec2.hpp>
 #include <vector>
 
 #include "ofGLDeferred.h"
 #include "ofGLDirectComposite.h"
+#include "ofGLLayerTextures.h"
 #include "ofGLPrimitiveDrawer.h"
 #include "ofGLRect.h"
 #include "ofRenderer.h"
@@ -42,7 +22,6 @@ class ofGLLayer {
 public:
     // Size in layer pixels; at most the largest texture the driver makes.
     ofGLLayer(int width, int height);
-    ~ofGLLayer();
     ofGLLayer(const ofGLLayer&) = delete;
     ofGLLayer& operator=(const ofGLLayer&) = delete;
 
@@ -51,7 +30,7 @@ public:
     void record(ofPrimitive&& primitive, bool dropOutside);
     bool hasPending() const { return !layer.pending.empty() || !mask.pending.empty(); }
     // Bytes of texture memory the two buffers hold now (none until a composite needs them).
-    size_t textureBytes() const;
+    size_t textureBytes() const { return textures.bytes(); }
 
     // Draws what was kept into the buffers for the given composite and returns the part of the
     // layer (layer pixels) that the composite must cover; empty when nothing can show.
@@ -76,55 +55,86 @@ public:
 
 private:
     using Deferred = ofGLDeferred;
-    struct ScissorBox {
-        int x, y, w, h;  // buffer pixels, bottom-left origin, as glScissor takes them
+
+    // The convex outline (layer pixels) around a mask's drawing.
+    struct Cover {
+        std::vector<glm::vec2> outline;  // empty: the box of the region
+        bool inside = false;             // a non-empty outline that the buffer's edges did not cut
     };
+    // One buffer's kept drawing, and what its pixels hold against drawing all of it whole.
     struct Buffer {
-        GLuint fbo = 0, texture = 0;
-        int attachment = 0;  // its colour buffer in `fbo` when both buffers share one
-        ofColor initial;
+        enum class State {
+            Stale,    // nothing: new textures, or the last drawing went straight to the window
+            Whole,    // the whole buffer holds its drawing
+            Limited,  // drawn last inside `limit` only, stale outside it
+        };
+        ofGLLayerTextures::Which which = ofGLLayerTextures::Layer;
+        ofColor initial;                // what a buffer holds before any drawing
         std::vector<Deferred> pending;  // kept since the last drawing
-        std::vector<Deferred> history;  // the last limited drawing, to redraw the buffer whole
+        std::vector<Deferred> history;  // the last drawing, when not drawn whole: redraws the buffer
         bool pendingCleared = false;    // pending starts with a clear of the whole buffer
         bool recordingScissor = false;  // a scissor is open in what was kept
-        ofGLRect valid;                 // where the pixels equal whole-buffer drawing
-        bool limited = false;           // drawn last inside `valid` only
+        State state = State::Stale;
+        ofGLRect limit;  // Limited: the region drawn (layer pixels)
+        Cover cover;     // Limited mask: the outline of its drawing in `limit`
+
+        void markStale() { set(State::Stale, {}, {}); }
+        // Nothing need be redrawn: the history goes.
+        void markWhole() {
+            set(State::Whole, {}, {});
+            history.clear();
+        }
+        void markLimitedTo(const ofGLRect& region, Cover around) { set(State::Limited, region, std::move(around)); }
+        void dropPending() {
+            pending.clear();
+            pendingCleared = false;
+        }
+        void keepPendingAsHistory() {
+            history = std::move(pending);
+            dropPending();
+        }
+        // Layer pixels whose values equal drawing the buffer whole; `whole` is the whole buffer.
+        ofGLRect valid(const ofGLRect& whole) const;
+
+    private:
+        void set(State s, const ofGLRect& region, Cover around) {
+            state = s;
+            limit = region;
+            cover = std::move(around);
+        }
+    };
+    // The region of the layer that the kept mask drawing covers, and its outline.
+    struct MaskExtent {
+        ofGLRect box;  // layer pixels, whole pixels, within the buffer
+        Cover cover;
     };
 
     bool liesOutsideBuffer(const ofPrimitive& primitive) const;
     ofGLRect whole() const { return {0, 0, static_cast<float>(width), static_cast<float>(height)}; }
+    // The part of the layer that can show: the mask is clear outside what it last drew.
+    ofGLRect maskRegion() const { return mask.state == Buffer::State::Limited ? mask.limit : whole(); }
     bool usable();
     bool holdStorage(const ofGLRect& area);
-    bool makeTexture(Buffer& buffer, int w, int h);
-    bool makeFramebuffers();
-    bool attachAlone(Buffer& buffer);
-    void releaseAll();
+    void dropAllPending();
     void forgetContents();
     ofGLRect renderWhole(ofGLPrimitiveDrawer& drawer);
 
-    // The box and the convex outline (layer pixels) around what the kept mask drawing covers,
-    // widened by `reach`; whole buffer when it clears to a colour with red. `inside` tells
-    // whether the widened drawing stayed within the buffer.
-    void measureMask(float reach, ofGLRect& box, std::vector<glm::vec2>& outline, bool& inside) const;
+    // Around what the kept mask drawing covers, widened by `reach`; the whole buffer when it
+    // clears to a colour with red.
+    MaskExtent measureMask(float reach) const;
     static float compositeReach(const ofPrimitive& composite, int width, int height);
     bool isOneToOne(const ofPrimitive& composite) const;
-    void setFiltering(bool nearest);
 
     static const std::vector<Deferred>* directSource(const Buffer& buffer);
     void keepUndrawn(Buffer& buffer);
     void flushWhole(Buffer& buffer, ofGLPrimitiveDrawer& drawer);
-    void flushLimited(Buffer& buffer, const ofGLRect& region, ofGLPrimitiveDrawer& drawer);
+    void flushLimited(Buffer& buffer, const ofGLRect& region, Cover cover, ofGLPrimitiveDrawer& drawer);
     void repair(Buffer& buffer, ofGLPrimitiveDrawer& drawer);
-    void replay(Buffer& buffer, const std::vector<Deferred>& list, const ofGLRect& region, ofGLPrimitiveDrawer& drawer);
-    void bind(const Buffer& buffer) const;
-    void applyScissor(const ofGLRect& region, const std::optional<ScissorBox>& user) const;
+    void replay(const Buffer& buffer, const std::vector<Deferred>& list, const ofGLRect& region,
+                ofGLPrimitiveDrawer& drawer);
 
     int width, height;
-    ofGLRect storage;  // the part of the buffers (layer pixels) that the textures hold
+    ofGLLayerTextures textures;
     Buffer layer, mask;
-    std::vector<glm::vec2> cover;  // convex outline of the mask's last limited drawing; empty: the region box
-    bool coverInside = false;      // the outline was not cut by the buffer's edges
-    bool nearestFiltering = false;
-    bool oneFramebuffer = false;  // both buffers in one framebuffer, chosen by colour masks
     bool checked = false, failed = false;
 };

@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <glm/vec4.hpp>
 
-#include "ofGLConvexFill.h"
+#include "ofGLShapeFill.h"
 #include "ofGLStripThinning.h"
 #include "ofGlyphAtlas.h"
 #include "ofImage.h"
@@ -151,28 +151,6 @@ void ofGLPrimitiveDrawer::outlineReach(const std::vector<glm::vec2>& points, boo
 
 // ---- drawing ----------------------------------------------------------------------------------
 
-namespace {
-
-// Every turn along the outline the same way (or none, where corners lie on a straight edge):
-// a rounded rectangle whose radius exceeds half its side folds over itself, and is filled as
-// the fan it always was.
-bool isConvexOutline(const std::vector<glm::vec2>& points) {
-    int turn = 0;
-    const size_t n = points.size();
-    for (size_t i = 0; i < n; ++i) {
-        const glm::vec2 a = points[(i + 1) % n] - points[i], b = points[(i + 2) % n] - points[(i + 1) % n];
-        const double c = static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x;
-        if (!std::isfinite(c)) return false;
-        const int sign = c > 0 ? 1 : (c < 0 ? -1 : 0);
-        if (sign == 0) continue;
-        if (turn != 0 && sign != turn) return false;
-        turn = sign;
-    }
-    return turn != 0;
-}
-
-}  // namespace
-
 void ofGLPrimitiveDrawer::drawFilled(const ofPrimitive& p) {
     if (clip) {
         drawFilledCut(p);
@@ -185,23 +163,11 @@ void ofGLPrimitiveDrawer::drawFilled(const ofPrimitive& p) {
     if (p.kind == ofPrimitiveKind::Circle) box.add(p.center.x, p.center.y);
     countFilled(box);
     batch.useTriangles(p.color.a == 255, shapeReach(box), pixelSize);
-    auto tri = [&](const glm::vec2& a, const glm::vec2& b, const glm::vec2& c) {
+    ofGLFillTriangles(p, balancedFills, fillIndices, [&](const glm::vec2& a, const glm::vec2& b, const glm::vec2& c) {
         batch.add(a.x, a.y, p.color);
         batch.add(b.x, b.y, p.color);
         batch.add(c.x, c.y, p.color);
-    };
-    if (p.kind == ofPrimitiveKind::Polygon) {
-        for (size_t i = 0; i + 2 < p.triangles.size(); i += 3) tri(p.triangles[i], p.triangles[i + 1], p.triangles[i + 2]);
-    } else if (balancedFills && pts.size() > 4 && isConvexOutline(pts)) {
-        ofGLConvexFill(pts.size(), fillIndices);
-        for (size_t i = 0; i + 2 < fillIndices.size(); i += 3)
-            tri(pts[fillIndices[i]], pts[fillIndices[i + 1]], pts[fillIndices[i + 2]]);
-    } else if (p.kind == ofPrimitiveKind::Circle) {
-        for (size_t i = 0; i < pts.size() && pts.size() >= 3; ++i) tri(p.center, pts[i], pts[(i + 1) % pts.size()]);
-    } else {
-        // Rectangles, rounded rectangles and triangles are convex: a fan from the first point.
-        for (size_t i = 1; i + 1 < pts.size(); ++i) tri(pts[0], pts[i], pts[i + 1]);
-    }
+    });
 }
 
 void ofGLPrimitiveDrawer::drawOutline(const ofPrimitive& p) {

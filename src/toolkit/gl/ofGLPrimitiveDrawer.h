@@ -14,6 +14,7 @@
 
 #include "ofGLBatch.h"
 #include "ofGLConvexClip.h"
+#include "ofGLDeferred.h"
 #include "ofGLRect.h"
 #include "ofRenderer.h"
 #include "ofVboMesh.h"
@@ -27,6 +28,9 @@ public:
         ofPrimitiveMode mode = OF_PRIMITIVE_TRIANGLES;
     };
     static MeshVertices meshOf(const ofPrimitive& primitive);
+    static MeshVertices meshOf(const ofGLDeferred& kept) {
+        return {kept.meshVertices.data(), kept.meshVertices.size(), kept.meshMode};
+    }
 
     // Primitives whose pixels all fall outside this box (target pixels) are skipped. Skipping
     // never changes a pixel: the bounds are inflated past line widths and smoothing.

@@ -10,6 +10,7 @@
 #include "ofGLWindowQueue.h"
 #include "ofGlyphAtlas.h"
 #include "ofLog.h"
+#include "ofScissorBox.h"
 
 namespace {
 
@@ -21,10 +22,6 @@ void releaseTexture(unsigned texture) {
     ofGLPrimitiveDrawer::forgetTexture(t);
     glDeleteTextures(1, &t);
 }
-
-struct ScissorBox {
-    int x, y, w, h;  // window pixels, bottom-left origin
-};
 
 }  // namespace
 
@@ -43,7 +40,7 @@ struct ofGLRenderer::Impl {
     bool dropOutsideLayers = true;
     bool cutToConvexMasks = true;
     ofGLRenderer::CompositeCounts counts;
-    std::optional<ScissorBox> windowScissor;
+    std::optional<ofScissorBox> windowScissor;  // window pixels
     int drawingInto = -1;  // the layer whose begin came last without its end, -1 the window
     bool loggedNestedComposite = false;
     bool earlyFlush = true;
@@ -107,6 +104,22 @@ struct ofGLRenderer::Impl {
         return w;
     }
 
+    // A single-sampled framebuffer of the window's size, to resolve the back buffer into.
+    void holdResolveTarget() {
+        if (resolveFbo && resolveWidth == width && resolveHeight == height) return;
+        if (!resolveFbo) {
+            glGenFramebuffers(1, &resolveFbo);
+            glGenRenderbuffers(1, &resolveColor);
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+        resolveWidth = width;
+        resolveHeight = height;
+    }
+
     ofGLLayer* layer(int id) {
         auto it = layers.find(id);
         return it == layers.end() ? nullptr : it->second.get();
@@ -166,11 +179,11 @@ struct ofGLRenderer::Impl {
         const ofPrimitive& p = d.primitive;
         switch (p.kind) {
             case ofPrimitiveKind::ScissorBegin:
-                if (p.points.size() < 2) return;
-                drawer.flush();
-                windowScissor = ScissorBox{static_cast<int>(p.points[0].x), static_cast<int>(p.points[0].y),
-                                           static_cast<int>(p.points[1].x), static_cast<int>(p.points[1].y)};
-                applyWindowScissor();
+                if (std::optional<ofScissorBox> box = ofScissorBoxOf(p)) {
+                    drawer.flush();
+                    windowScissor = box;
+                    applyWindowScissor();
+                }
                 return;
             case ofPrimitiveKind::ScissorEnd:
                 drawer.flush();
@@ -184,7 +197,7 @@ struct ofGLRenderer::Impl {
                 multisampling = p.kind == ofPrimitiveKind::MultisampleOn;
                 applyMultisampling();
                 return;
-            default: drawer.draw(p, {d.meshVertices.data(), d.meshVertices.size(), d.meshMode});
+            default: drawer.draw(p, ofGLPrimitiveDrawer::meshOf(d));
         }
     }
 };
@@ -313,19 +326,7 @@ ofPixels ofGLRenderer::readBackBuffer() {
     s.drawer.flush();
     int w = s.width, h = s.height;
     if (w <= 0 || h <= 0) return {};
-    if (!s.resolveFbo || s.resolveWidth != w || s.resolveHeight != h) {
-        if (!s.resolveFbo) {
-            glGenFramebuffers(1, &s.resolveFbo);
-            glGenRenderbuffers(1, &s.resolveColor);
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, s.resolveColor);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindRenderbuffer(GL_RENDERBUFFER, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, s.resolveFbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, s.resolveColor);
-        s.resolveWidth = w;
-        s.resolveHeight = h;
-    }
+    s.holdResolveTarget();
     // A multisampled back buffer reads back unsmoothed; resolving it first gives what shows.
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

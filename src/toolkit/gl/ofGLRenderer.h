@@ -1,12 +1,7 @@
 // ofGLRenderer: the renderer of the window, drawing through the fixed-function pipeline of an
-// OpenGL 2.1 compatible context. Window primitives are kept in order until the window is next
-// needed (ofGLWindowQueue.h: what a later clear of the whole window covers is dropped), then
-// drawn, gathered into few draw calls and skipped when they lie wholly outside the window;
-// primitives drawn into a
-// layer or its mask are kept and drawn at the layer's composite: straight onto the window under
-// the composite's transform, cut to the mask shape by a scissor box or the stencil buffer,
-// where the drawing allows (ofGLDirectComposite.h), else into the layer's buffers limited to
-// the region that the frame's mask covers, then through the mask shader (ofGLLayer.h).
+// OpenGL 2.1 compatible context. Window drawing waits in order until the window is next needed
+// (ofGLWindowQueue.h); drawing into a layer or its mask waits until the layer's composite
+// (ofGLLayer.h). Both are drawn by ofGLPrimitiveDrawer.h, gathered into few draw calls.
 //
 // Made by the window once its context is current, with GL entry points loaded; GL objects are
 // released while the context lives and left alone after the window has gone.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ofGLWindowCover.h"
+#include "ofScissorBox.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void ofGLWindowQueue::setWindowSize(int width, int height) {
 }
 
 void ofGLWindowQueue::push(ofPrimitive&& primitive, bool scissorApplied) {
-    if (primitive.kind == ofPrimitiveKind::ScissorBegin && primitive.points.size() >= 2) scissorKept = true;
+    if (primitive.kind == ofPrimitiveKind::ScissorBegin && ofScissorBoxOf(primitive)) scissorKept = true;
     if (primitive.kind == ofPrimitiveKind::ScissorEnd) scissorKept = false;
     // Until a scissor entry is kept, the box is what the window has applied (whoever set it).
     bool scissored = scissorKept.value_or(scissorApplied);
@@ -46,15 +47,7 @@ void ofGLWindowQueue::push(ofPrimitive&& primitive, bool scissorApplied) {
 
 void ofGLWindowQueue::keep(ofPrimitive&& primitive, bool scissored) {
     if (primitive.kind == ofPrimitiveKind::Clear && !scissored && dropping) dropDrawing();
-    ofGLDeferred kept;
-    if (primitive.kind == ofPrimitiveKind::Mesh && primitive.mesh) {
-        // The mesh may change or go before the queue is played.
-        kept.meshVertices = primitive.mesh->getVertices();
-        kept.meshMode = primitive.mesh->getMode();
-        primitive.mesh = nullptr;
-    }
-    kept.primitive = std::move(primitive);
-    entries.push_back(std::move(kept));
+    entries.push_back(ofGLDeferred::keep(std::move(primitive)));
 }
 
 bool ofGLWindowQueue::keepAsClear(ofPrimitive& fill) {

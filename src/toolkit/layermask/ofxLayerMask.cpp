@@ -71,10 +71,7 @@ void ofxLayerMask::endMask() {
 void ofxLayerMask::draw(int x, int y) {
     ofSetColor(255);
     const glm::mat4& m = ofGetCurrentMatrix();
-    auto at = [&m](float px, float py) {
-        glm::vec4 v = m * glm::vec4(px, py, 0.0f, 1.0f);
-        return glm::vec2(v.x, v.y);
-    };
+    auto at = [&m](float px, float py) { return ofLocalToTarget(m, px, py); };
     auto fx = static_cast<float>(x), fy = static_cast<float>(y);
     auto w = static_cast<float>(width), h = static_cast<float>(height);
     for (int id : layers) {

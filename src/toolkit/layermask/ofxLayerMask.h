@@ -28,8 +28,9 @@ public:
     ofxLayerMask& operator=(const ofxLayerMask&) = delete;
     ~ofxLayerMask();
 
-    // Size in pixels; the other arguments are accepted for the addon's signature: layers are
-    // added with newLayer, buffers have no multisampling, and nothing is isolated.
+    // Size in pixels. The other arguments are taken so that calls which pass a layer count, a
+    // sample count or isolation build as written, and they change nothing: layers are added
+    // with newLayer, buffers have no multisampling, and nothing is isolated.
     void setup(int width, int height, int numLayers = 0, int numSamples = 0, bool isolate = false);
     int newLayer();  // returns the new layer's index
 

@@ -304,7 +304,7 @@ TEST_F(TrendGraphTest, GridIsRebuiltOnlyWhenTheRectangleChanges) {
 TEST_F(TrendGraphTest, ScissorBoxIsTruncatedAndAlwaysEnded) {
     struct Case {
         float x, y, w, h;
-        ScissorBox box;
+        ofScissorBox box;
     };
     for (const Case& c : {Case{100, 200, 300, 120, {100, 760, 300, 120}},
                           Case{100.7f, 200.2f, 300.9f, 120.5f, {100, 759, 300, 120}}}) {
@@ -322,7 +322,7 @@ TEST_F(TrendGraphTest, ScissorBoxIsTruncatedAndAlwaysEnded) {
         EXPECT_EQ(recorder->ofKind(ofPrimitiveKind::ScissorEnd).size(), 1u);
         EXPECT_EQ(all.back().kind, ofPrimitiveKind::ScissorEnd);  // after the lines
     }
-    ScissorBox free = trendScissorBox(100, 200, 300, 120, 1080);
+    ofScissorBox free = trendScissorBox(100, 200, 300, 120, 1080);
     EXPECT_EQ(free.y, 760);
 
     recorder->clear();
