@@ -82,7 +82,9 @@ TEST(ShapeFill, TrianglesAddUpToTheShapeAndFanFromWhereTheyShould) {
             allShareApex = allShareApex && (a == c.apex || b == c.apex || d == c.apex);
         });
         EXPECT_EQ(triangles, c.triangles);
-        if (c.area) EXPECT_NEAR(area, *c.area, 1e-3f * *c.area);
+        if (c.area) {
+            EXPECT_NEAR(area, *c.area, 1e-3f * *c.area);
+        }
         EXPECT_EQ(allShareApex, c.fan);
     }
 }
