@@ -27,6 +27,7 @@
 
 #include "FrameCase.h"
 #include "ScratchData.h"
+#include "RendererShortcuts.h"
 #include "ofGLRenderer.h"
 #include "ofMain.h"
 
@@ -68,23 +69,12 @@ double layerMegabytes() {
     return gl ? static_cast<double>(gl->layerTextureBytes()) / (1024.0 * 1024.0) : 0;
 }
 
-void setShortcuts(ofGLRenderer& gl, bool on) {
-    gl.setBlendShortcuts(on);
-    gl.setFillsAsClears(on);
-    gl.setGathering(on);
-    gl.setDropOutsideLayers(on);
-    gl.setEarlyFlush(on);
-    gl.setCutToConvexMasks(on);
-    gl.setBalancedFills(on);
-    gl.setThinStrips(on);
-}
-
 void runFrames(const FrameCase& c, Samples& s, int count, bool measured) {
     if (auto* gl = dynamic_cast<ofGLRenderer*>(ofGetCurrentRenderer())) {
         gl->setRegionLimiting(c.route != FrameCase::Route::WholeBuffers);
         gl->setDirectComposites(c.route == FrameCase::Route::AsShipped);
         gl->setDropCoveredDrawing(!c.keepCovered);
-        setShortcuts(*gl, !c.withoutShortcuts);
+        setAllShortcuts(*gl, !c.withoutShortcuts);
     }
     double cpuStart = cpuMilliseconds();
     for (int i = 0; i < count; ++i) {

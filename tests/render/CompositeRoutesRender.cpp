@@ -28,6 +28,7 @@
 #include "MaskedLayer.h"
 #include "PfdScene.h"
 #include "RenderHarness.h"
+#include "RendererShortcuts.h"
 #include "TileCache.h"
 #include "TileImages.h"
 #include "ofApp.h"
@@ -35,16 +36,6 @@
 #include "ofMain.h"
 
 namespace {
-
-// The renderer's shortcuts that leave every pixel as it was, on or off together.
-void setShortcuts(ofGLRenderer& gl, bool on) {
-    gl.setBlendShortcuts(on);
-    gl.setFillsAsClears(on);
-    gl.setGathering(on);
-    gl.setDropOutsideLayers(on);
-    gl.setEarlyFlush(on);
-    gl.setBalancedFills(on);
-}
 
 class CompositeRoutes : public ::testing::Test {
 protected:
@@ -58,7 +49,7 @@ protected:
         harness.glRenderer().setRegionLimiting(true);
         harness.glRenderer().setDirectComposites(true);
         harness.glRenderer().setCutToConvexMasks(true);
-        setShortcuts(harness.glRenderer(), true);
+        setPixelExactShortcuts(harness.glRenderer(), true);
     }
     static void resetStyle() {
         ofSetColor(255);
@@ -85,9 +76,9 @@ protected:
     void expectSamePixels(const std::function<void()>& draw, const std::function<void()>& again,
                           const std::string& name) {
         ofPixels with = direct(draw);
-        setShortcuts(harness.glRenderer(), false);
+        setPixelExactShortcuts(harness.glRenderer(), false);
         ofPixels without = direct(again);
-        setShortcuts(harness.glRenderer(), true);
+        setPixelExactShortcuts(harness.glRenderer(), true);
         size_t differing = countDifferentPixels(with, without, 0);
         EXPECT_EQ(differing, 0u) << name;
         if (differing > 0) saveScreenshot(differencePicture(with, without, 0), name + "-shortcuts-difference");
