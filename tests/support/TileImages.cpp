@@ -84,8 +84,10 @@ std::string tileJpegBytes(const ofColor& colour, int size, const std::string& la
 void paintTexturedTile(ofPixels& pixels, int seed) {
     uint32_t state = 2654435761u * static_cast<uint32_t>(seed + 1);
     uint8_t* p = pixels.getData();
-    for (int y = 0; y < 512; ++y) {
-        for (int x = 0; x < 512; ++x, p += 3) {
+    const int channels = pixels.getNumChannels();
+    if (channels < 3) return;
+    for (int y = 0; y < pixels.getHeight(); ++y) {
+        for (int x = 0; x < pixels.getWidth(); ++x, p += channels) {
             state = state * 1664525u + 1013904223u;
             const int grain = static_cast<int>(state >> 27);  // 0..31
             p[0] = static_cast<uint8_t>((x / 4 + seed * 7 + grain) & 255);

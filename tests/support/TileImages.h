@@ -24,6 +24,6 @@ bool writeGeneratedTile(int zoom, int x, int y, int size = 512);
 // pixel data, not in the tables before it).
 std::string tileJpegBytes(const ofColor& colour, int size, const std::string& label = "");
 
-// Paints 512 × 512 RGB pixels with gradients and grain that differ with `seed`: detail of the
+// Paints RGB (or RGBA) pixels of any size with gradients and grain that differ with `seed`: detail of the
 // kind a satellite image gives the decoder, where a one-coloured tile would give it nothing.
 void paintTexturedTile(ofPixels& pixels, int seed);

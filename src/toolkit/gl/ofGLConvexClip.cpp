@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ofGLConvexHull.h"
+
 namespace {
 
 double cross(const glm::vec2& o, const glm::vec2& a, const glm::vec2& b) {
@@ -32,18 +34,6 @@ std::vector<glm::vec2> strictCorners(std::vector<glm::vec2> points) {
     return out;
 }
 
-int turnOf(const std::vector<glm::vec2>& corners) {
-    if (corners.size() < 3) return 0;
-    int turn = 0;
-    const size_t n = corners.size();
-    for (size_t i = 0; i < n; ++i) {
-        int sign = cross(corners[i], corners[(i + 1) % n], corners[(i + 2) % n]) > 0 ? 1 : -1;
-        if (turn != 0 && sign != turn) return 0;
-        turn = sign;
-    }
-    return turn;
-}
-
 // Where the edge from a to b crosses the line on which `side` is zero, worked out from the
 // lesser end of the two, so that two shapes sharing the edge get the very same point.
 ofGLClipVertex crossing(const ofGLClipVertex& a, double sa, const ofGLClipVertex& b, double sb) {
@@ -58,7 +48,7 @@ ofGLClipVertex crossing(const ofGLClipVertex& a, double sa, const ofGLClipVertex
 }  // namespace
 
 ofGLConvexClip::ofGLConvexClip(std::vector<glm::vec2> polygon) : corners(strictCorners(std::move(polygon))) {
-    turn = turnOf(corners);
+    turn = corners.size() < 3 ? 0 : ofGLConvexTurn(corners);
     if (turn == 0) return;
     for (const auto& v : corners) box.add(v.x, v.y);
     // A box about the corners' centre, shrunk until it lies inside (a disc holds the box of

@@ -1,6 +1,7 @@
 #include "ofGLConvexHull.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -55,4 +56,35 @@ std::vector<glm::vec2> ofGLClipToBox(const std::vector<glm::vec2>& polygon, cons
     out = clipSide(out, [&](const glm::vec2& p) { return p.y - box.y0; });
     out = clipSide(out, [&](const glm::vec2& p) { return box.y1 - p.y; });
     return out.size() >= 3 ? out : std::vector<glm::vec2>{};
+}
+
+int ofGLConvexTurn(const std::vector<glm::vec2>& outline) {
+    int turn = 0;
+    // The edges' direction turns round once for a convex outline, so their x changes sign
+    // twice; a star of every turn alike goes round twice or more.
+    int xFlips = 0, lastX = 0;
+    const size_t n = outline.size();
+    for (size_t i = 0; i < n; ++i) {
+        const glm::vec2 a = outline[(i + 1) % n] - outline[i], b = outline[(i + 2) % n] - outline[(i + 1) % n];
+        const double c = static_cast<double>(a.x) * b.y - static_cast<double>(a.y) * b.x;
+        if (!std::isfinite(c)) return 0;
+        const int sign = c > 0 ? 1 : (c < 0 ? -1 : 0);
+        if (sign != 0) {
+            if (turn != 0 && sign != turn) return 0;
+            turn = sign;
+        }
+        const int x = a.x > 0 ? 1 : (a.x < 0 ? -1 : 0);
+        if (x != 0) {
+            if (lastX != 0 && x != lastX) ++xFlips;
+            lastX = x;
+        }
+    }
+    // The flip from the last edge round to the first.
+    for (size_t i = 0; i < n && lastX != 0; ++i) {
+        const float x = outline[(i + 1) % n].x - outline[i].x;
+        if (x == 0) continue;
+        if ((x > 0 ? 1 : -1) != lastX) ++xFlips;
+        break;
+    }
+    return xFlips <= 2 ? turn : 0;
 }

@@ -10,8 +10,7 @@
 #include "ofGLConvexFill.h"
 #include "ofRenderer.h"
 
-// Whether every turn along the closed outline goes the same way (corners on a straight edge
-// aside) and it turns at all.
+// Whether the closed outline is convex (ofGLConvexTurn).
 bool ofGLIsConvexOutline(const std::vector<glm::vec2>& points);
 
 // Calls emit(a, b, c) for each triangle of the fill: a polygon's tessellation; with `balanced`,

@@ -33,6 +33,13 @@ TEST(ConvexClip, OnlyConvexPolygonsWithAnAreaCut) {
     EXPECT_TRUE(ofGLConvexClip({{0, 0}, {50, 0}, {100, 0}, {100, 100}, {0, 100}}).valid());  // a corner on an edge
     EXPECT_FALSE(ofGLConvexClip({{0, 0}, {100, 0}, {50, 20}, {100, 100}, {0, 100}}).valid());  // a notch
     EXPECT_FALSE(ofGLConvexClip({{0, 0}, {50, 50}, {100, 100}}).valid());
+    // A five-pointed star drawn in one stroke turns the same way at every point, but twice round.
+    std::vector<glm::vec2> star;
+    for (int i = 0; i < 5; ++i) {
+        const float a = static_cast<float>(i) * 4 * 3.14159265f / 5;
+        star.push_back({100 * std::cos(a), 100 * std::sin(a)});
+    }
+    EXPECT_FALSE(ofGLConvexClip(star).valid());
     EXPECT_FALSE(ofGLConvexClip({{0, 0}, {100, 0}}).valid());
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_FALSE(ofGLConvexClip({{0, 0}, {100, nan}, {100, 100}}).valid());

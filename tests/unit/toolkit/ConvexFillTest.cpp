@@ -94,6 +94,7 @@ TEST(ShapeFill, ConvexOutlinesAreToldFromFoldedOnes) {
     EXPECT_TRUE(ofGLIsConvexOutline({{0, 0}, {50, 0}, {100, 0}, {100, 100}, {0, 100}}));  // a corner on an edge
     EXPECT_FALSE(ofGLIsConvexOutline({{0, 0}, {40, 0}, {10, 20}, {40, 40}, {0, 40}, {30, 20}}));
     EXPECT_FALSE(ofGLIsConvexOutline({{0, 0}, {50, 0}, {100, 0}}));  // no turn at all
+    EXPECT_FALSE(ofGLIsConvexOutline({{0, 100}, {59, -81}, {-95, 31}, {95, 31}, {-59, -81}}));  // a star, twice round
     EXPECT_FALSE(ofGLIsConvexOutline({{0, 0}, {100, std::nanf("")}, {100, 100}, {0, 100}}));
 }
 
