@@ -50,10 +50,6 @@ void addOutlineCorners(const ofPrimitive& p, const ofGLRect& bounds, float reach
     if (p.kind == ofPrimitiveKind::Circle) corners.push_back(p.center);
 }
 
-std::vector<glm::vec2> cornersOf(const ofGLRect& box) {
-    return {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
-}
-
 // A composite's corner: where it lands (window pixels) and what it samples (texture coordinates).
 struct CompositeCorner {
     float x, y, s, t;
@@ -312,7 +308,7 @@ void ofGLLayer::drawComposite(const ofPrimitive& composite, const ofGLRect& regi
     GLuint program = ofGLProgramFor(*composite.shader);
     if (program == 0) return;
     const Cover& cover = mask.cover;
-    std::vector<glm::vec2> shape = cover.outline.empty() ? cornersOf(region) : ofGLClipToBox(cover.outline, region);
+    std::vector<glm::vec2> shape = cover.outline.empty() ? region.corners() : ofGLClipToBox(cover.outline, region);
     if (shape.size() < 3) return;
     std::vector<CompositeCorner> fan = cornersOnQuad(shape, composite.points, width, height, textures.part());
     // Buffer pixels put one to one on window pixels sample the same unfiltered, at less cost.

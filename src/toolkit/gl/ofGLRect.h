@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/vec2.hpp>
 #include <limits>
+#include <vector>
 
 struct ofGLRect {
     float x0 = std::numeric_limits<float>::max(), y0 = std::numeric_limits<float>::max();
@@ -44,6 +46,8 @@ struct ofGLRect {
         if (empty()) return {};
         return {std::floor(x0), std::floor(y0), std::ceil(x1), std::ceil(y1)};
     }
+    // Its corners in order, from the top left.
+    std::vector<glm::vec2> corners() const { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
     bool operator==(const ofGLRect& o) const {
         return (empty() && o.empty()) || (x0 == o.x0 && y0 == o.y0 && x1 == o.x1 && y1 == o.y1);
     }

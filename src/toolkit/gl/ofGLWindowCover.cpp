@@ -46,10 +46,6 @@ double inside(const glm::vec2& a, const glm::vec2& b, const glm::vec2& v, int tu
     return length > 0 ? turn * cross(a, b, v) / length : -1;
 }
 
-std::vector<glm::vec2> corners(const ofGLRect& box) {
-    return {{box.x0, box.y0}, {box.x1, box.y0}, {box.x1, box.y1}, {box.x0, box.y1}};
-}
-
 // The part of a convex polygon where `side` is not negative (one Sutherland-Hodgman step).
 template <class Side>
 std::vector<glm::vec2> keepSide(const std::vector<glm::vec2>& polygon, Side side) {
@@ -86,7 +82,7 @@ bool holds(const std::vector<glm::vec2>& polygon, int turn, const std::vector<gl
 bool ofGLConvexHoldsBox(const std::vector<glm::vec2>& polygon, const ofGLRect& box, float margin) {
     int turn = convexTurn(polygon);
     if (turn == 0 || box.empty()) return false;
-    return holds(polygon, turn, corners(box), polygon.size(), margin);
+    return holds(polygon, turn, box.corners(), polygon.size(), margin);
 }
 
 ofGLPairCover ofGLCoverOfPair(const std::vector<glm::vec2>& first, const std::vector<glm::vec2>& second,
@@ -108,8 +104,8 @@ ofGLPairCover ofGLCoverOfPair(const std::vector<glm::vec2>& first, const std::ve
             auto otherSide = [&](const glm::vec2& v) { return -side(v); };
             for (const auto& v : second)
                 if (side(v) > 0) return {};  // not on opposite sides: they overlap
-            std::vector<glm::vec2> firstPart = keepSide(corners(box), side);
-            std::vector<glm::vec2> secondPart = keepSide(corners(box), otherSide);
+            std::vector<glm::vec2> firstPart = keepSide(box.corners(), side);
+            std::vector<glm::vec2> secondPart = keepSide(box.corners(), otherSide);
             if (!holds(first, firstTurn, firstPart, i, margin) || !holds(second, secondTurn, secondPart, j, margin))
                 return {};
             ofGLPairCover cover;
