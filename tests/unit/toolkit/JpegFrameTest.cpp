@@ -1,0 +1,89 @@
+// The frame size read from a JPEG's markers, before any decoder sees the file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "TileImages.h"
+#include "ofJpegFrame.h"
+
+namespace {
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(std::string(KAVEL_SOURCE_DIR) + "/tests/fixtures/jpeg-claims/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+const std::string kStart = "\xFF\xD8";
+// A frame header (baseline) of width × height with one component.
+std::string frameHeader(unsigned width, unsigned height, char marker = '\xC0') {
+    return std::string("\xFF") + marker + std::string("\x00\x0B\x08", 3) + char(height >> 8) + char(height & 0xFF) +
+           char(width >> 8) + char(width & 0xFF) + std::string("\x01\x01\x11\x00", 4);
+}
+const std::string kComment = std::string("\xFF\xFE\x00\x05" "abc", 7);
+
+TEST(JpegFrameTest, FindsTheFrameHeaderAsLibjpegWalksTheMarkers) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool found;
+        unsigned width, height;
+    } cases[] = {
+        {"a frame header at once", kStart + frameHeader(512, 256), true, 512, 256},
+        {"after a comment", kStart + kComment + frameHeader(300, 200), true, 300, 200},
+        {"progressive", kStart + frameHeader(39216, 58152, '\xC2'), true, 39216, 58152},
+        {"after stray bytes and fill bytes", kStart + "junk" + kComment + "\x12\xFF\xFF\xFF" + frameHeader(7, 9).substr(1),
+         true, 7, 9},
+        {"a stuffed zero is no marker", kStart + std::string("\xFF\x00", 2) + frameHeader(5, 6), true, 5, 6},
+        {"a restart marker has no segment", kStart + "\xFF\xD3" + frameHeader(5, 6), true, 5, 6},
+        // The length counts itself; a comment "of length 1" is only its two length bytes.
+        {"a segment length below 2", kStart + std::string("\xFF\xFE\x00\x01", 4) + frameHeader(8, 8), true, 8, 8},
+        {"a comment hides what looks like a frame header", kStart + std::string("\xFF\xFE\x00\x0F", 4) +
+                                                               frameHeader(9999, 9999).substr(0, 13) + frameHeader(16, 16),
+         true, 16, 16},
+        {"a frame height of 0", kStart + frameHeader(64, 0), true, 64, 0},
+        {"no start-of-image marker", frameHeader(16, 16), false, 0, 0},
+        {"a PNG", "\x89PNG\r\n\x1a\n", false, 0, 0},
+        {"nothing after the start", kStart, false, 0, 0},
+        {"a scan first", kStart + std::string("\xFF\xDA\x00\x02", 4) + frameHeader(16, 16), false, 0, 0},
+        {"the end first", kStart + "\xFF\xD9" + frameHeader(16, 16), false, 0, 0},
+        {"a second start", kStart + "\xFF\xD8" + frameHeader(16, 16), false, 0, 0},
+        {"a frame header cut short", kStart + frameHeader(16, 16).substr(0, 7), false, 0, 0},
+        {"a segment running past the end", kStart + std::string("\xFF\xE1\xFF\xFF", 4) + frameHeader(16, 16), false, 0,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ofJpegFrame frame = ofReadJpegFrame(c.bytes);
+        EXPECT_EQ(frame.found, c.found);
+        EXPECT_EQ(frame.problem.empty(), c.found) << frame.problem;
+        EXPECT_EQ(frame.width, c.width);
+        EXPECT_EQ(frame.height, c.height);
+    }
+}
+
+TEST(JpegFrameTest, ReadsTheSizeOfRealFilesAndOfFilesThatClaimTooMuch) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        unsigned width, height;
+    } cases[] = {
+        {"a tile", tileJpegBytes(ofColor(10, 20, 30), 256), 256, 256},
+        {"oom1.jpg", fixture("oom1.jpg"), 39216, 58152},
+        {"slow1.jpg", fixture("slow1.jpg"), 39216, 4136},
+        {"slow2.jpg", fixture("slow2.jpg"), 39216, 10024},  // its frame header comes after stray bytes of its own
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        const ofJpegFrame frame = ofReadJpegFrame(c.bytes);
+        EXPECT_TRUE(frame.found) << frame.problem;
+        EXPECT_EQ(frame.width, c.width);
+        EXPECT_EQ(frame.height, c.height);
+    }
+}
+
+}  // namespace
