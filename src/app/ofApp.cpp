@@ -1,5 +1,6 @@
 #include "ofApp.h"
 
+#include <algorithm>
 #include <climits>
 #include <ctime>
 
@@ -10,6 +11,7 @@
 #include "MapSettings.h"
 #include "PfdScene.h"
 #include "ScaledBy.h"
+#include "TileCoordinates.h"
 #include "Truncate.h"
 
 namespace {
@@ -82,12 +84,20 @@ void ofApp::layOutTabs() {
     }
 }
 
-// Counted in 64 bits: a "MAX_ZOOM" of the int's largest value must end the loop, not wrap it.
+// Only zoom levels 0 to 30 hold tiles; an absurd "MAX_ZOOM" (the reader saturates
+// 99999999999 to the int's largest value) would otherwise log two lines a level for hours
+// before the first frame. The levels outside are named once.
 void ofApp::preloadTiles() {
     const MapSettings& map = MapSettings::instance();
-    for (long long zoom = map.getMinZoom(); zoom <= map.getMaxZoom(); ++zoom) {
+    const std::string outside = zoomsWithoutTiles(map.getMinZoom(), map.getMaxZoom());
+    if (!outside.empty())
+        ofLogError() << "MIN_ZOOM " << map.getMinZoom() << " to MAX_ZOOM " << map.getMaxZoom() << ": zoom levels "
+                     << outside << " hold no tiles (only " << kMinTileZoom << " to " << kMaxTileZoom
+                     << " do) and are not loaded";
+    const int first = std::max(map.getMinZoom(), kMinTileZoom), last = std::min(map.getMaxZoom(), kMaxTileZoom);
+    for (int zoom = first; zoom <= last; ++zoom) {
         ofLogNotice() << zoom;
-        mapDisplay.loadOfflineTiles(static_cast<int>(zoom));
+        mapDisplay.loadOfflineTiles(zoom);
     }
     ofLogNotice() << "OFFLINE MAP LOADING COMPLETE";
 }

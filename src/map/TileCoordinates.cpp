@@ -1,5 +1,6 @@
 #include "TileCoordinates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -16,6 +17,23 @@ bool usable(float value) { return std::isfinite(value) && std::fabs(value) <= kL
 }  // namespace
 
 bool zoomInRange(int zoom) { return zoom >= kMinTileZoom && zoom <= kMaxTileZoom; }
+
+namespace {
+
+std::string levels(long long first, long long last) {
+    return first == last ? std::to_string(first) : std::to_string(first) + " to " + std::to_string(last);
+}
+
+}  // namespace
+
+// In 64 bits: the neighbours of the range's ends must not wrap.
+std::string zoomsWithoutTiles(int first, int last) {
+    if (first > last) return "";
+    std::string below, above;
+    if (first < kMinTileZoom) below = levels(first, std::min<long long>(last, kMinTileZoom - 1LL));
+    if (last > kMaxTileZoom) above = levels(std::max<long long>(first, kMaxTileZoom + 1LL), last);
+    return below.empty() || above.empty() ? below + above : below + " and " + above;
+}
 
 bool positionOnTiles(float latitudeDegrees, float longitudeDegrees) {
     return std::isfinite(longitudeDegrees) && latitudeDegrees > -90 && latitudeDegrees < 90;  // false for NaN

@@ -9,6 +9,10 @@
 constexpr int kMinTileZoom = 0;
 constexpr int kMaxTileZoom = 30;
 bool zoomInRange(int zoom);
+// The zoom levels from `first` to `last` (inclusive) that lie outside kMinTileZoom to
+// kMaxTileZoom, in words for the log: "-5 to -1 and 31 to 35", "31", "" when there are none
+// (also when first > last).
+std::string zoomsWithoutTiles(int first, int last);
 
 // Whether Web-Mercator tiles can place the position (degrees): both finite and the latitude
 // strictly between −90 and 90, the poles lying at infinity on the projection. A longitude

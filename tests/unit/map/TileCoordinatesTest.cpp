@@ -85,4 +85,22 @@ TEST(TileCoordinates, KeysJoinZoomXAndYWithSigns) {
     EXPECT_EQ(tileKeyText(0, -12, 0), "0_0_-12");
 }
 
+TEST(TileCoordinates, ZoomLevelsWithoutTilesAreNamedInParts) {
+    const struct {
+        int first, last;
+        const char* words;
+    } cases[] = {
+        {11, 19, ""},
+        {0, 30, ""},
+        {20, 10, ""},
+        {-5, 35, "-5 to -1 and 31 to 35"},
+        {-1, 31, "-1 and 31"},
+        {31, 2147483647, "31 to 2147483647"},
+        {-2147483647 - 1, -2147483647 - 1, "-2147483648"},
+        {-2147483647 - 1, 2147483647, "-2147483648 to -1 and 31 to 2147483647"},
+        {40, 50, "40 to 50"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(zoomsWithoutTiles(c.first, c.last), c.words) << c.first << " to " << c.last;
+}
+
 }  // namespace
