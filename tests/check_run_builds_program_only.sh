@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# `bash scripts/run` on a fresh copy of the tree builds the program and nothing else: on a new
+# machine the tests and benchmarks took five of the six minutes before the first window. The
+# copy holds what git tracks or would track (the working tree's versions); its run gets a display
+# that does not exist, so the program ends at once once it is built.
+#
+#   check_run_builds_program_only.sh SOURCE_DIR
+set -euo pipefail
+source_dir=$1
+copy=$(mktemp -d)
+trap 'rm -rf "$copy"' EXIT
+
+(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard) | while IFS= read -r -d '' file; do
+  [ -e "$source_dir/$file" ] || continue  # deleted in the working tree
+  mkdir -p "$copy/$(dirname "$file")"
+  cp -p "$source_dir/$file" "$copy/$file"
+done
+
+status=0
+(cd "$copy" && DISPLAY=:64999 bash scripts/run) >"$copy/run.log" 2>&1 || status=$?
+if ! grep -q "no display could be reached" "$copy/run.log"; then
+  echo "scripts/run did not build and start the program (status $status):" >&2
+  tail -n 30 "$copy/run.log" >&2
+  exit 1
+fi
+[ -x "$copy/bin/kavel" ] || { echo "scripts/run left no bin/kavel" >&2; exit 1; }
+
+built=$(find "$copy/build/tests" "$copy/build/bench" -type f \( -name '*.o' -o -perm -u+x \) 2>/dev/null | \
+        sed "s|^$copy/||" | head -n 10)
+if [ -n "$built" ]; then
+  echo "scripts/run built test or benchmark targets:" >&2
+  echo "$built" >&2
+  exit 1
+fi
+echo "scripts/run built bin/kavel and no test or benchmark target"
