@@ -4,7 +4,8 @@
 // upright however the view is turned, and a tile that cannot be had showing what lies under it.
 //
 // With KAVEL_SCREENSHOTS set to a folder, the application's MAP and PFD pages are also saved
-// there ("map", "pfd") with labelled 512-pixel tiles, as the README shows them.
+// there ("map", "pfd") with labelled 512-pixel tiles, and its DATA page ("data") with the
+// trend graphs part filled and the event flag set, as the README shows them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -229,6 +230,19 @@ TEST_F(MapRender, ApplicationPagesWithGeneratedTiles) {
         }
         EXPECT_GE(tiled, 10) << "page " << page;
     }
+    // The DATA page: its graphs advance once a drawing, recorded here rather than drawn, so
+    // that they are filled part way; then the flag is set from the keyboard.
+    app->activePage = 2;
+    for (int i = 0; i < 1500; ++i) {
+        app->update();
+        harness.record([&] { app->draw(); });
+    }
+    app->keyPressed('f');
+    const ofPixels data = harness.drawFrame([&] { app->draw(); });
+    saveScreenshot(data, "data");
+    EXPECT_TRUE(pixelNear(data, 1440, 20, ofColor(34, 139, 34), 8));  // the DATA tab is the one shown
+    EXPECT_TRUE(pixelNear(data, 1800, 1000, ofColor(255, 0, 0), 8));  // the flag button, set
+    app->keyPressed('f');
     app->exit();
     ofSetCircleResolution(circles);
 }
