@@ -117,17 +117,33 @@ TEST_F(HttpTest, MissingCaFileFailsTheTransfer) {
     EXPECT_NE(response.error.find("certificate file"), std::string::npos) << response.error;
 }
 
-// On a new connection (to a server this thread never met) a failure is the answer: it is not
-// sent again.
+// A server that never answers costs the timeout. On a new connection (to a server this thread
+// never met) the failure is the answer; on a kept one the request goes once more on a new
+// connection, and that one's failure is the answer.
 TEST_F(HttpTest, SilentServerIsCutOffByTheTimeout) {
-    HttpsTestServer fresh(authority->file("loopback.pem"), authority->file("loopback.key"));
-    ASSERT_GT(fresh.getPort(), 0);
-    ofHttpInternal::setTimeouts(5000, 1500);  // the connection is made; the answer never comes
-    ofHttpResponse response = ofLoadURL(fresh.url("/hang"));
-    EXPECT_EQ(response.status, -1);
-    EXPECT_NE(response.error.find("timed out"), std::string::npos) << response.error;
-    EXPECT_EQ(fresh.requests(), std::vector<std::string>{"/hang"});
-    EXPECT_EQ(fresh.connections(), 1);
+    const struct {
+        const char* name;
+        bool overAKeptConnection;
+        std::vector<std::string> recorded;
+        int connections;
+    } cases[] = {
+        {"on a new connection", false, {"/hang"}, 1},
+        {"on a kept connection", true, {"/ok", "/hang", "/hang"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpsTestServer fresh(authority->file("loopback.pem"), authority->file("loopback.key"));
+        ASSERT_GT(fresh.getPort(), 0);
+        ofHttpInternal::setTimeouts(5000, 1000);  // the connection is made; the answer never comes
+        if (c.overAKeptConnection) {
+            ASSERT_EQ(ofLoadURL(fresh.url("/ok")).status, 200);
+        }
+        ofHttpResponse response = ofLoadURL(fresh.url("/hang"));
+        EXPECT_EQ(response.status, -1);
+        EXPECT_NE(response.error.find("timed out"), std::string::npos) << response.error;
+        EXPECT_EQ(fresh.requests(), c.recorded);
+        EXPECT_EQ(fresh.connections(), c.connections);
+    }
 }
 
 // Only http and https are ever spoken, whether asked for directly or through a redirect,
