@@ -6,6 +6,14 @@
 // connection before it reuses it, and sends a request again on a fresh connection when the
 // server had closed the kept one.
 //
+// A NAT or firewall on the way may forget an idle connection and drop its packets without a
+// reset; curl cannot see that, and a request sent on it would wait for the whole-transfer
+// timeout while the display stands still. So connections are kept only for 3 s after their
+// last use (by our own clock: curl's maximum age counts whole seconds), which still covers the
+// tiles of one frame and of one new row, where reuse pays. A request that still fails on a
+// reused connection before any byte of the answer came is sent once more on a new connection;
+// a failure on a new connection is the answer.
+//
 // Every failure ends up in the response's status (-1) and error text; nothing is logged here,
 // because the caller knows what the request was for. The URL's query carries an access
 // token, so it is kept out of the error text the caller will print.
@@ -14,6 +22,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 #include "ofHttpInternal.h"
@@ -24,6 +33,9 @@ constexpr long kDefaultConnectMillis = 5000;
 constexpr long kDefaultTotalMillis = 15000;
 constexpr long kMaxRedirects = 10;
 constexpr size_t kMaxBodyBytes = size_t{16} << 20;
+// How long a connection is kept after its last use: the requests of one frame come well within
+// it, and a flow this fresh is not forgotten by the NATs and firewalls between us and a server.
+constexpr std::chrono::milliseconds kKeepIdle{3000};
 // Tile services ask their clients to name themselves and their version.
 constexpr const char* kUserAgent = "KAVEL/" KAVEL_VERSION;
 
@@ -54,16 +66,18 @@ bool curlReady() {
 // This thread's transfer handle with the connections it keeps; given back when the thread ends.
 class KeptTransfer {
 public:
+    using Clock = std::chrono::steady_clock;
+
     KeptTransfer() = default;
     KeptTransfer(const KeptTransfer&) = delete;
     KeptTransfer& operator=(const KeptTransfer&) = delete;
     ~KeptTransfer() { drop(); }
 
     // The handle for a request under the CA file of `caGeneration`: the kept one, or a new one
-    // (no connections) when there is none or the CA file was set since. Null when curl cannot
-    // make one.
+    // (no connections) when there is none, the CA file was set since, or its connections have
+    // been idle for kKeepIdle. Null when curl cannot make one.
     CURL* handleFor(unsigned caGeneration) {
-        if (handle != nullptr && caGeneration != madeForCa) drop();
+        if (handle != nullptr && (caGeneration != madeForCa || Clock::now() - lastUsed >= kKeepIdle)) drop();
         if (handle == nullptr) {
             handle = curl_easy_init();
             madeForCa = caGeneration;
@@ -71,13 +85,22 @@ public:
         return handle;
     }
 
+    // A new handle whatever the kept one holds, for a request that must not meet a kept
+    // connection.
+    CURL* freshHandleFor(unsigned caGeneration) {
+        drop();
+        return handleFor(caGeneration);
+    }
+
     // After a transfer: curl's default options again, so that it holds no pointer into the
-    // finished call's body or error text; connections, TLS sessions and resolved names stay.
-    void clearOptions() {
+    // finished call's body or error text; connections, TLS sessions and resolved names stay,
+    // last used now.
+    void finished() {
         curl_easy_reset(handle);
         // With signals allowed (curl's default), closing the kept connections when the handle
         // goes would change the whole process's SIGPIPE handling for a moment.
         curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+        lastUsed = Clock::now();
     }
 
 private:
@@ -88,25 +111,35 @@ private:
 
     CURL* handle = nullptr;
     unsigned madeForCa = 0;
+    Clock::time_point lastUsed;  // the end of the handle's last transfer
 };
 
 thread_local KeptTransfer keptTransfer;
 
-struct Body {
-    std::string bytes;
+// What one transfer gathers through curl's callbacks and error buffer.
+struct Transfer {
+    std::string bytes;  // the body
     bool tooLarge = false;
+    bool answered = false;  // a byte of the answer came: its status line at least
+    char errorText[CURL_ERROR_SIZE] = {};
 };
 
 // A body beyond the cap ends the transfer: an endless answer must not fill the memory.
 size_t appendBody(char* bytes, size_t size, size_t count, void* target) {
-    Body& body = *static_cast<Body*>(target);
+    Transfer& transfer = *static_cast<Transfer*>(target);
     const size_t length = size * count;
-    if (length > kMaxBodyBytes - body.bytes.size()) {
-        body.tooLarge = true;
+    if (length > kMaxBodyBytes - transfer.bytes.size()) {
+        transfer.tooLarge = true;
         return 0;  // curl stops with a write error
     }
-    body.bytes.append(bytes, length);
+    transfer.bytes.append(bytes, length);
     return length;
+}
+
+// Every answer begins with its status line, which curl hands over here before any body.
+size_t noteHeader(char*, size_t size, size_t count, void* target) {
+    static_cast<Transfer*>(target)->answered = true;
+    return size * count;
 }
 
 // The error text with the URL's query (and anything after it) cut out wherever it appears.
@@ -119,7 +152,7 @@ std::string withoutQuery(std::string text, const std::string& url) {
     return text;
 }
 
-void configure(CURL* curl, const std::string& url, const std::string& ca, Body& body, char* errorText) {
+void configure(CURL* curl, const std::string& url, const std::string& ca, Transfer& transfer) {
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     // The query may carry an access token: a redirect must never take it off TLS.
@@ -135,14 +168,59 @@ void configure(CURL* curl, const std::string& url, const std::string& ca, Body& 
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, noteHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer.errorText);
 }
 
 ofHttpResponse failed(const std::string& why) {
     ofHttpResponse response;
     response.error = why;
     return response;
+}
+
+// A failed transfer that went out on a connection kept from before (it opened none, yet sent
+// its request) and got no byte back: the connection may have gone silent under it.
+bool lostOnKeptConnection(CURL* curl, const Transfer& transfer) {
+    long opened = 0, sent = 0;
+    curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &opened);
+    curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &sent);
+    return opened == 0 && sent > 0 && !transfer.answered;
+}
+
+ofHttpResponse responseOf(CURLcode result, CURL* curl, Transfer& transfer, const std::string& url) {
+    ofHttpResponse response;
+    if (result == CURLE_OK) {
+        long code = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+        response.status = static_cast<int>(code);
+        response.data = ofBuffer(std::move(transfer.bytes));
+    } else if (transfer.tooLarge) {
+        response.error = "the answer is larger than 16 MiB";
+    } else {
+        // A transfer cut off half-way leaves no partial body behind to be mistaken for data.
+        std::string why = transfer.errorText[0] != '\0' ? transfer.errorText : curl_easy_strerror(result);
+        response.error = withoutQuery(why, url);
+    }
+    return response;
+}
+
+struct Attempt {
+    ofHttpResponse response;
+    bool lostOnKeptConnection = false;  // a new connection may well answer
+};
+
+// One transfer on this thread's handle `curl`, which is left ready for the next.
+Attempt attempt(CURL* curl, const std::string& url, const std::string& caFile) {
+    Transfer transfer;
+    configure(curl, url, caFile, transfer);
+    const CURLcode result = curl_easy_perform(curl);
+    Attempt done;
+    done.response = responseOf(result, curl, transfer, url);
+    done.lostOnKeptConnection = result != CURLE_OK && lostOnKeptConnection(curl, transfer);
+    keptTransfer.finished();
+    return done;
 }
 
 }  // namespace
@@ -152,27 +230,13 @@ ofHttpResponse ofLoadURL(const std::string& url) {
     const CaSetting ca = currentCa();
     CURL* curl = keptTransfer.handleFor(ca.generation);
     if (curl == nullptr) return failed("the HTTP library could not start a transfer");
+    Attempt first = attempt(curl, url, ca.file);
+    if (!first.lostOnKeptConnection) return first.response;
 
-    Body body;
-    char errorText[CURL_ERROR_SIZE] = {};
-    configure(curl, url, ca.file, body, errorText);
-    CURLcode result = curl_easy_perform(curl);
-
-    ofHttpResponse response;
-    if (result == CURLE_OK) {
-        long code = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-        response.status = static_cast<int>(code);
-        response.data = ofBuffer(std::move(body.bytes));
-    } else if (body.tooLarge) {
-        response.error = "the answer is larger than 16 MiB";
-    } else {
-        // A transfer cut off half-way leaves no partial body behind to be mistaken for data.
-        std::string why = errorText[0] != '\0' ? errorText : curl_easy_strerror(result);
-        response.error = withoutQuery(why, url);
-    }
-    keptTransfer.clearOptions();
-    return response;
+    // The lost connection goes with the old handle.
+    curl = keptTransfer.freshHandleFor(ca.generation);
+    if (curl == nullptr) return first.response;
+    return attempt(curl, url, ca.file).response;
 }
 
 void ofSetHttpCaFile(const std::string& path) {

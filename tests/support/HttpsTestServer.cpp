@@ -105,7 +105,8 @@ TestAuthority::~TestAuthority() {
     if (!folder.empty()) fs::remove_all(folder, ec);
 }
 
-HttpsTestServer::HttpsTestServer(const std::string& cert, const std::string& key, const std::string& filesFolder) {
+HttpsTestServer::HttpsTestServer(const std::string& cert, const std::string& key, const std::string& filesFolder,
+                                 int silentAfterSeconds) {
     std::string pattern = (fs::temp_directory_path() / "kavel-requests-XXXXXX").string();
     const int record = mkstemp(pattern.data());
     if (record < 0) return;
@@ -121,9 +122,12 @@ HttpsTestServer::HttpsTestServer(const std::string& cert, const std::string& key
     std::string script = std::string(KAVEL_SOURCE_DIR) + "/tests/support/https_server.py";
     std::string python = "/usr/bin/python3";
     std::string files = filesFolder;
-    char* argv[] = {python.data(),  script.data(), const_cast<char*>(cert.c_str()), const_cast<char*>(key.c_str()),
-                    recordFile.data(), files.data(), nullptr};
-    if (posix_spawn(&pid, python.c_str(), &actions, nullptr, argv, environ) != 0) pid = -1;
+    std::string silentOption = "--silent-after", silentAfter = std::to_string(silentAfterSeconds);
+    std::vector<char*> argv = {python.data(),  script.data(), const_cast<char*>(cert.c_str()),
+                               const_cast<char*>(key.c_str()), recordFile.data(), files.data()};
+    if (silentAfterSeconds > 0) argv.insert(argv.end(), {silentOption.data(), silentAfter.data()});
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid, python.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     if (pid > 0) port = readPort(out[0]);

@@ -30,10 +30,13 @@ private:
 // One run of the server, stopped when the object goes. It records the path and query of every
 // request it reads and counts the connections it accepts; it keeps each connection open for
 // further requests (HTTP/1.1). With a files folder it answers "/files/<rest>" with the file
-// <rest> there. The routes are listed in https_server.py.
+// <rest> there. With silentAfterSeconds > 0 a connection idle that long reads its next request
+// and never answers, as one that a NAT on the way forgot. The routes are listed in
+// https_server.py.
 class HttpsTestServer {
 public:
-    HttpsTestServer(const std::string& certFile, const std::string& keyFile, const std::string& filesFolder = "");
+    HttpsTestServer(const std::string& certFile, const std::string& keyFile, const std::string& filesFolder = "",
+                    int silentAfterSeconds = 0);
     ~HttpsTestServer();
     HttpsTestServer(const HttpsTestServer&) = delete;
     HttpsTestServer& operator=(const HttpsTestServer&) = delete;

@@ -2,7 +2,7 @@
 """A small HTTPS server for the tests of the HTTP client and the tile fetch. Standard library
 only.
 
-    https_server.py CERT_FILE KEY_FILE [RECORD_FILE [FILES_FOLDER]]
+    https_server.py CERT_FILE KEY_FILE [RECORD_FILE [FILES_FOLDER]] [--silent-after SECONDS]
 
 Listens on 127.0.0.1 (never another address) at a port the system picks, prints that port
 on one line of standard output once listening, and exits by itself after LIFETIME seconds
@@ -12,6 +12,10 @@ RECORD_FILE.connections holds the number of connections accepted so far (one lin
 whole at every accept, before the connection is served).
 
 Speaks HTTP/1.1 and keeps each connection open for the next request, as web servers do.
+With --silent-after, a connection that has been idle for SECONDS (since its handshake or its
+last answer) goes silent: the next request on it is read (and recorded) and never answered,
+and the connection stays open, without FIN or reset, as a connection looks to the client when
+a NAT or firewall on the way has forgotten it.
 
 Routes: /ok 200 with OK_BODY; /missing 404; /redirect 302 to /ok; /loop 302 to itself;
 /redirect-ftp 302 to an ftp:// address; /redirect-http 302 to the same server over plain
@@ -24,6 +28,7 @@ connection, as a server that timed out an idle connection does at the moment a r
 arrives. Anything else is 404.
 """
 
+import argparse
 import http.server
 import os
 import ssl
@@ -48,12 +53,24 @@ class Handler(http.server.BaseHTTPRequestHandler):
         # rejects the certificate never blocks the others.
         self.request = self.server.tls.wrap_socket(self.request, server_side=True)
         super().setup()
+        self.idle_since = time.monotonic()
 
     def do_GET(self):
         self.record()
         if self.drop_next:
             self.close_connection = True  # no answer: the connection just goes
             return
+        if self.forgotten():
+            time.sleep(LIFETIME)
+            return
+        self.route()
+        self.idle_since = time.monotonic()
+
+    def forgotten(self):
+        silent_after = self.server.silent_after
+        return silent_after is not None and time.monotonic() - self.idle_since >= silent_after
+
+    def route(self):
         path = self.path.split("?", 1)[0]
         if path == "/ok":
             self.answer(200, OK_BODY)
@@ -145,15 +162,20 @@ class Server(http.server.ThreadingHTTPServer):
 
 
 def main():
-    if len(sys.argv) not in (3, 4, 5):
-        sys.stderr.write("usage: https_server.py CERT_FILE KEY_FILE [RECORD_FILE [FILES_FOLDER]]\n")
-        return 2
+    arguments = argparse.ArgumentParser(description="HTTPS test server on 127.0.0.1")
+    arguments.add_argument("cert_file")
+    arguments.add_argument("key_file")
+    arguments.add_argument("record_file", nargs="?", default="")
+    arguments.add_argument("files_folder", nargs="?", default="")
+    arguments.add_argument("--silent-after", type=float, metavar="SECONDS")
+    options = arguments.parse_args()
     tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    tls.load_cert_chain(sys.argv[1], sys.argv[2])
+    tls.load_cert_chain(options.cert_file, options.key_file)
     server = Server(("127.0.0.1", 0), Handler)
     server.tls = tls
-    server.record_file = sys.argv[3] if len(sys.argv) > 3 else ""
-    server.files_folder = sys.argv[4] if len(sys.argv) > 4 else ""
+    server.record_file = options.record_file
+    server.files_folder = options.files_folder
+    server.silent_after = options.silent_after
     server.record_lock = threading.Lock()
     threading.Timer(LIFETIME, lambda: os._exit(0)).start()
     print(server.server_address[1], flush=True)

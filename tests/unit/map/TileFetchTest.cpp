@@ -429,4 +429,45 @@ TEST_F(TileFetchTest, DISABLED_SilentServiceStallsTheFrame) {
     EXPECT_EQ(cachedKeys().size(), 16u);
 }
 
+
+// Behind a NAT or firewall that forgets a connection left idle for 4 s, tiles asked for after
+// the display has rested (a short pause, then a longer one) all arrive and are stored, each
+// asked for once.
+TEST_F(TileFetchTest, TilesAfterAPauseArriveFromAServiceThatForgetsIdleConnections) {
+    HttpsTestServer forgetful(authority->file("loopback.pem"), authority->file("loopback.key"), files, 4);
+    ASSERT_GT(forgetful.getPort(), 0) << "the forgetful tile service did not start";
+    const struct {
+        int pauseMillis;  // before the tile is fetched
+        int x, y;
+    } fetches[] = {{0, 8536, 5892}, {0, 8537, 5892}, {2000, 8536, 5893}, {4500, 8537, 5893}, {0, 8538, 5892}};
+    std::vector<std::string> tiles;  // the bytes served, in the order of `fetches`
+    for (const auto& f : fetches) {
+        const std::string folder = files + "/forgetful/v4/mapbox.satellite/14/" + std::to_string(f.x);
+        fs::create_directories(folder);
+        tiles.push_back(tileJpegBytes(tileColour(f.x, f.y), 64));
+        std::ofstream(folder + "/" + std::to_string(f.y) + "@2x.jpg90", std::ios::binary) << tiles.back();
+    }
+    buildWithAddress(forgetful.url("/files/forgetful"));
+    LogCapture log;
+    std::string loaded;
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < std::size(fetches); ++i) {
+        const auto& f = fetches[i];
+        const std::string name = "14/" + std::to_string(f.x) + "/" + std::to_string(f.y);
+        SCOPED_TRACE(name);
+        std::this_thread::sleep_for(std::chrono::milliseconds(f.pauseMillis));
+        const uint64_t start = ofGetElapsedTimeMillis();
+        view->fetchTile(f.x, f.y, 14);
+        fprintf(stderr, "tile %s after %d ms idle: %llu ms\n", name.c_str(), f.pauseMillis,
+                static_cast<unsigned long long>(ofGetElapsedTimeMillis() - start));
+        EXPECT_TRUE(tileCache()[MapDisplay::tileKey(f.x, f.y, 14)].isAllocated());
+        EXPECT_EQ(scratch.read("mapTiles/" + name + ".jpg"), tiles[i]);
+        loaded += "[notice ] Loaded existing file: mapTiles/" + name + ".jpg\n";
+        expected.push_back("/files/forgetful/v4/mapbox.satellite/" + name + "@2x.jpg90?access_token=" + kToken);
+    }
+    EXPECT_EQ(log.standardError(), "");
+    EXPECT_EQ(log.standardOutput(), loaded);
+    EXPECT_EQ(forgetful.requests(), expected);
+}
+
 }  // namespace

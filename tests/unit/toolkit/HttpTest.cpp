@@ -2,6 +2,8 @@
 // throwaway certificate authority made by openssl in a temporary folder.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -115,11 +117,33 @@ TEST_F(HttpTest, MissingCaFileFailsTheTransfer) {
     EXPECT_NE(response.error.find("certificate file"), std::string::npos) << response.error;
 }
 
+// A server that never answers costs the timeout. On a new connection (to a server this thread
+// never met) the failure is the answer; on a kept one the request goes once more on a new
+// connection, and that one's failure is the answer.
 TEST_F(HttpTest, SilentServerIsCutOffByTheTimeout) {
-    ofHttpInternal::setTimeouts(5000, 1500);  // the connection is made; the answer never comes
-    ofHttpResponse response = ofLoadURL(trusted->url("/hang"));
-    EXPECT_EQ(response.status, -1);
-    EXPECT_NE(response.error.find("timed out"), std::string::npos) << response.error;
+    const struct {
+        const char* name;
+        bool overAKeptConnection;
+        std::vector<std::string> recorded;
+        int connections;
+    } cases[] = {
+        {"on a new connection", false, {"/hang"}, 1},
+        {"on a kept connection", true, {"/ok", "/hang", "/hang"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpsTestServer fresh(authority->file("loopback.pem"), authority->file("loopback.key"));
+        ASSERT_GT(fresh.getPort(), 0);
+        ofHttpInternal::setTimeouts(5000, 1000);  // the connection is made; the answer never comes
+        if (c.overAKeptConnection) {
+            ASSERT_EQ(ofLoadURL(fresh.url("/ok")).status, 200);
+        }
+        ofHttpResponse response = ofLoadURL(fresh.url("/hang"));
+        EXPECT_EQ(response.status, -1);
+        EXPECT_NE(response.error.find("timed out"), std::string::npos) << response.error;
+        EXPECT_EQ(fresh.requests(), c.recorded);
+        EXPECT_EQ(fresh.connections(), c.connections);
+    }
 }
 
 // Only http and https are ever spoken, whether asked for directly or through a redirect,
@@ -205,6 +229,85 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpClosedConnectionTest,
                          ::testing::Values(ClosedCase{"/close-after", {"/close-after", "/ok"}},
                                            // read on the kept connection and dropped, then sent again
                                            ClosedCase{"/drop-next", {"/drop-next", "/ok", "/ok"}}));
+
+// A NAT or firewall on the way forgets a connection left idle and drops its packets without a
+// word; a server that goes silent on connections idle for some seconds stands in for it. Each
+// step waits, loads, and says what the server read and how many connections it accepted.
+struct PausedRequest {
+    int pauseMillis;  // before the request
+    const char* path;
+    int status;
+    std::string body;
+    std::vector<std::string> recorded;
+    int connectionsOpened;
+};
+
+void loadWithPauses(const HttpsTestServer& server, const std::vector<PausedRequest>& steps) {
+    for (const PausedRequest& step : steps) {
+        SCOPED_TRACE(step.path);
+        std::this_thread::sleep_for(std::chrono::milliseconds(step.pauseMillis));
+        const size_t recordedBefore = server.requests().size();
+        const int connectionsBefore = server.connections();
+        const auto start = std::chrono::steady_clock::now();
+        ofHttpResponse response = ofLoadURL(server.url(step.path));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(response.status, step.status) << response.error;
+        EXPECT_EQ(response.data.getText(), step.body);
+        const std::vector<std::string> all = server.requests();
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(recordedBefore), all.end()), step.recorded);
+        EXPECT_EQ(server.connections() - connectionsBefore, step.connectionsOpened);
+        std::printf("after %d ms idle, %s took %lld ms\n", step.pauseMillis, step.path,
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    }
+}
+
+class HttpIdleConnectionTest : public HttpTest {
+protected:
+    // A server that goes silent on connections idle for `seconds`.
+    std::unique_ptr<HttpsTestServer> forgetfulServer(int seconds) {
+        auto server = std::make_unique<HttpsTestServer>(authority->file("loopback.pem"),
+                                                        authority->file("loopback.key"), "", seconds);
+        EXPECT_GT(server->getPort(), 0) << "the forgetful server did not start";
+        return server;
+    }
+};
+
+// A connection idle for 3 s is let go before the next request, which opens a new one: nothing
+// waits on a connection that a 4-s NAT forgot, and nothing is sent twice.
+TEST_F(HttpIdleConnectionTest, ConnectionIdleForLongIsNotReused) {
+    const auto server = forgetfulServer(4);
+    ofHttpInternal::setTimeouts(5000, 2000);  // a request lost to the silence fails in seconds
+    loadWithPauses(*server, {
+                                {0, "/ok", 200, kOkBody, {"/ok"}, 1},
+                                {0, "/missing", 404, "not here\n", {"/missing"}, 0},
+                                {0, "/redirect", 200, kOkBody, {"/redirect", "/ok"}, 0},
+                                {4500, "/ok?after=pause", 200, kOkBody, {"/ok?after=pause"}, 1},
+                                {0, "/redirect", 200, kOkBody, {"/redirect", "/ok"}, 0},
+                            });
+}
+
+// A kept connection that went silent sooner than 3 s costs one timeout; the request is then
+// sent again, once, on a new connection, and its answer is the one given.
+TEST_F(HttpIdleConnectionTest, RequestLostOnASilentKeptConnectionIsSentOnceMore) {
+    const auto server = forgetfulServer(1);
+    ofHttpInternal::setTimeouts(5000, 1000);
+    loadWithPauses(*server, {
+                                {0, "/ok", 200, kOkBody, {"/ok"}, 1},
+                                {1500, "/ok?n=2", 200, kOkBody, {"/ok?n=2", "/ok?n=2"}, 1},
+                                {2000, "/missing", 404, "not here\n", {"/missing", "/missing"}, 1},
+                                {2500, "/redirect", 200, kOkBody, {"/redirect", "/redirect", "/ok"}, 1},
+                            });
+}
+
+// Once the answer has begun, a failure is the server's own: it is not sent again.
+TEST_F(HttpTest, FailureAfterTheAnswerBeganIsNotRepeated) {
+    ASSERT_EQ(ofLoadURL(trusted->url("/ok")).status, 200);
+    const size_t before = trusted->requests().size();
+    ofHttpResponse response = ofLoadURL(trusted->url("/endless"));  // on the kept connection
+    EXPECT_EQ(response.status, -1);
+    EXPECT_EQ(response.error, "the answer is larger than 16 MiB");
+    EXPECT_EQ(trusted->requests().size() - before, 1u);
+}
 
 // Threads that load at the same time each get their own answers.
 TEST_F(HttpTest, ConcurrentRequestsKeepTheirOwnAnswers) {
