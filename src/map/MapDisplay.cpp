@@ -15,6 +15,7 @@
 #include "TileDecoder.h"
 #include "TileService.h"
 #include "Truncate.h"
+#include "ofJpegFrame.h"
 
 namespace {
 
@@ -28,6 +29,20 @@ std::string tileName(int x, int y, int z) {
 }
 
 void logFetchFailure(const std::string& why) { ofLogError() << "Failed to fetch map tile: " << why; }
+
+// The service is asked for tiles of 512 pixels; twice that leaves room for a service's own
+// choice. Stored, an 8192-pixel JPEG answered for every tile took 5.4 GB for 16 tiles, and more
+// than 8 GB at the next start's preload.
+constexpr unsigned kMostTilePixels = 1024;  // on each side
+
+// Why a downloaded body is no tile, from its JPEG frame header alone; empty when it may be one.
+std::string notATileBecause(std::string_view body) {
+    const ofJpegFrame frame = ofReadJpegFrame(body);
+    if (!frame.found) return "is not a JPEG (" + frame.problem + ")";
+    if (frame.width <= kMostTilePixels && frame.height <= kMostTilePixels) return "";
+    return "is a JPEG of " + std::to_string(frame.width) + " x " + std::to_string(frame.height) +
+           " pixels, larger than a tile may be (" + std::to_string(kMostTilePixels) + " on each side)";
+}
 
 // ---- start-up preload: listing ---------------------------------------------------------------
 
@@ -106,11 +121,12 @@ MapDisplay::MapDisplay() : windowWidth(static_cast<float>(ofGetWidth())) {}
 void MapDisplay::setup() {
     settings.load(ofToDataPath("settings.ini"));
     accessToken = settings.get("MAP", "MAP_BOX TOKEN");
-    const TileServiceAddress service = tileServiceAddress(settings.get("MAP", "TILE_SERVICE_URL"));
+    const std::string caSetting = settings.get("MAP", "TILE_SERVICE_CA_FILE");
+    const std::string caFile = caSetting.empty() ? "" : ofToDataPath(caSetting);  // empty: the system's bundle
+    const TileServiceSetup service = tileServiceSetup(settings.get("MAP", "TILE_SERVICE_URL"), accessToken, caFile);
     serviceUrl = service.base;
     reportTileService(service);
-    const std::string caFile = settings.get("MAP", "TILE_SERVICE_CA_FILE");
-    ofSetHttpCaFile(caFile.empty() ? "" : ofToDataPath(caFile));  // empty: the system's bundle
+    ofSetHttpCaFile(caFile);
 
     buildAircraftSymbol(aircraftPath, 0.05f * static_cast<float>(ofGetHeight()), ofColor(255, 255, 255));
     const int side = truncateToInt(3 * windowWidth);
@@ -301,9 +317,16 @@ void MapDisplay::download(const std::string& key, const std::string& tileFile, c
 
 // A stored file is never downloaded again, so only a body that decodes whole takes the tile's
 // name: an error page, or a JPEG cut short (which decodes, its missing part grey), in its place
-// would spoil the tile in every later run.
+// would spoil the tile in every later run. The body must be a JPEG no larger than a tile before
+// any decoder sees it: no other decoder meets what the network sends, and libjpeg is not asked
+// for the memory a hostile frame header claims.
 void MapDisplay::storeDownload(const std::string& key, const std::string& tileFile, const ofBuffer& body) {
     const std::string_view bytes(body.getData(), body.size());
+    const std::string notATile = notATileBecause(bytes);
+    if (!notATile.empty()) {
+        logFetchFailure("the answer for " + tileFile + " " + notATile);
+        return;
+    }
     ofImage image;
     std::string trouble;
     if (!image.loadFromMemory(bytes, trouble)) {

@@ -10,13 +10,15 @@
 //
 // Tiles come from the process-wide tile cache (TileCache.h), else from the tile cache
 // directory "mapTiles/<zoom>/<x>/<y>.jpg" in the data folder, else from the tile service, once
-// per run; a downloaded tile is stored in the directory once it has decoded whole. Only tiles
-// that exist (numbers 0 to 2^zoom − 1) are asked for and drawn.
+// per run; a downloaded tile is stored in the directory once it has decoded whole, and only a
+// JPEG of at most 1024 pixels on each side is decoded at all (a stored file is read whatever
+// its format). Only tiles that exist (numbers 0 to 2^zoom − 1) are asked for and drawn.
 //
 // Settings, section "MAP": "MAP_BOX TOKEN" (the access token), "TILE_SERVICE_URL" (the
-// service's base address, https only; none: no request is sent, see TileService.h) and
-// "TILE_SERVICE_CA_FILE" (a CA bundle to verify the service with, relative to the data folder
-// or absolute; none: the system's).
+// service's base address, https only; none: no request is sent) and "TILE_SERVICE_CA_FILE" (a
+// CA bundle to verify the service with, relative to the data folder or absolute; none: the
+// system's). Settings that could never work are said once at set-up, and nothing is downloaded
+// then (see TileService.h).
 //
 // Units: degrees for positions and the heading, tile units for tile coordinates, window
 // pixels (y down) for sizes.

@@ -258,3 +258,13 @@ void restoreDefaultTimeouts() {
 }
 
 }  // namespace ofHttpInternal
+
+// ---- checking an address --------------------------------------------------------------------
+
+std::string ofHttpAddressProblem(const std::string& url) {
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr) return "the URL parser could not start";
+    const CURLUcode result = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0);
+    curl_url_cleanup(parsed);
+    return result == CURLUE_OK ? "" : curl_url_strerror(result);
+}

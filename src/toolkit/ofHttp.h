@@ -25,3 +25,8 @@ ofHttpResponse ofLoadURL(const std::string& url);
 // CURL_CA_BUNDLE); empty: the system's bundle. The file is read again for the next request of
 // every thread: connections kept from before are closed.
 void ofSetHttpCaFile(const std::string& path);
+
+// Why libcurl's URL parser refuses the address, in its words ("Bad hostname", "Bad path", …);
+// empty when it takes it. ofLoadURL refuses such an address too, at every request. The words
+// never quote the address.
+std::string ofHttpAddressProblem(const std::string& url);

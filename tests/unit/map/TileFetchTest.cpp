@@ -1,5 +1,6 @@
 // The tile fetch against a real HTTPS tile service on 127.0.0.1, with a throwaway certificate
 // authority, started by the test. The server records every request's path and query.
+#include <FreeImage.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -9,7 +10,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,6 +33,58 @@ namespace fs = std::filesystem;
 const std::string kToken = "SECRET-TOKEN-42";
 const std::string kTilePath = "/v4/mapbox.satellite/14/8536/5892@2x.jpg90?access_token=" + kToken;
 const std::string kTileFile = "mapTiles/14/8536/5892.jpg";
+
+enum class Fill { OneColour, Gradient };
+
+// A size × size picture of 1 (grey) or 3 channels in FreeImage's format, saved with its flags.
+// One colour keeps even the JPEG of an 8192-pixel picture near 1 MB.
+std::string encodedImage(FREE_IMAGE_FORMAT format, int size, int channels, Fill fill, int flags = 0) {
+    FreeImage_Initialise(FALSE);
+    FIBITMAP* dib = FreeImage_Allocate(size, size, 8 * channels);
+    if (dib == nullptr) return "";
+    for (int y = 0; y < size; ++y) {
+        BYTE* row = FreeImage_GetScanLine(dib, y);
+        for (int i = 0; i < size * channels; ++i)
+            row[i] = static_cast<BYTE>(fill == Fill::OneColour ? 90 + 40 * (i % channels)
+                                                               : i / channels * 3 + y * 5 + i % channels * 60);
+    }
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    std::string bytes;
+    BYTE* data = nullptr;
+    DWORD length = 0;
+    if (FreeImage_SaveToMemory(format, dib, memory, flags) && FreeImage_AcquireMemory(memory, &data, &length))
+        bytes.assign(reinterpret_cast<const char*>(data), length);
+    FreeImage_CloseMemory(memory);
+    FreeImage_Unload(dib);
+    return bytes;
+}
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(std::string(KAVEL_SOURCE_DIR) + "/tests/fixtures/jpeg-claims/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The peak of this process's resident memory (VmHWM), in kB; -1 when it cannot be read.
+long peakMemoryKb() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+// Lowers the peak to the memory resident now, so that the next peak is that of what follows.
+bool resetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.close();
+    return !clear.fail();
+}
+
+// Decoded, the hostile answers below raised the peak by 256 MiB (8192 × 8192) to 4.3 GiB
+// (oom1.jpg); refused, by 30 MiB at most (the endless body, cut at 16 MiB, as its buffer grows).
+constexpr long kMostPeakGrowthKb = 128 << 10;
 
 // A plain-TCP listener on 127.0.0.1 that counts the connections made to it, accepting and at
 // once closing each so that a client never waits on it.
@@ -94,6 +149,18 @@ protected:
         // Answered with status 200 and a Content-Length that matches: only the bytes show the cut.
         serve("cut", labelled.substr(0, labelled.size() * 6 / 10));
         serve("unended", labelled.substr(0, labelled.size() - 2));
+        // Answers that no decoder but libjpeg may see, nor libjpeg past the frame header.
+        serve("jpeg8192", encodedImage(FIF_JPEG, 8192, 3, Fill::OneColour));
+        serve("jpeg2048", encodedImage(FIF_JPEG, 2048, 3, Fill::OneColour));
+        serve("png", encodedImage(FIF_PNG, 512, 3, Fill::Gradient));
+        serve("ppm", encodedImage(FIF_PPM, 512, 3, Fill::Gradient));
+        const std::string bmp = encodedImage(FIF_BMP, 512, 3, Fill::Gradient);
+        serve("bmp", bmp);
+        serve("bmp-cut", bmp.substr(0, bmp.size() * 6 / 10));
+        for (const char* claim : {"oom1", "slow1", "slow2"}) serve(claim, fixture(std::string(claim) + ".jpg"));
+        // CA settings that can never be read.
+        fs::create_directories(authority->file("a-folder.pem"));
+        std::ofstream(authority->file("empty.pem"));
         server = std::make_unique<HttpsTestServer>(authority->file("loopback.pem"), authority->file("loopback.key"),
                                                    files);
     }
@@ -127,8 +194,9 @@ protected:
         buildWithAddress(base.empty() ? "" : server->url(base), caFile);
     }
     // The same with the setting's text as given.
-    void buildWithAddress(const std::string& address, const std::string& caFile = "ca.pem") {
-        std::string text = "[MAP]\r\nMAP_BOX TOKEN=" + kToken + "\r\nTILE_SERVICE_CA_FILE=" + authority->file(caFile);
+    void buildWithAddress(const std::string& address, const std::string& caFile = "ca.pem",
+                          const std::string& token = kToken) {
+        std::string text = "[MAP]\r\nMAP_BOX TOKEN=" + token + "\r\nTILE_SERVICE_CA_FILE=" + authority->file(caFile);
         if (!address.empty()) text += "\r\nTILE_SERVICE_URL=" + address;
         scratch.write("settings.ini", text);
         view = std::make_unique<MapDisplay>();
@@ -149,9 +217,9 @@ protected:
         for (const auto& e : fs::directory_iterator(scratch.path("mapTiles/14/8536"))) found.insert(e.path().filename());
         return found == names;
     }
-    void expectNoTokenIn(const LogCapture& log) const {
-        EXPECT_EQ(log.standardOutput().find(kToken), std::string::npos) << log.standardOutput();
-        EXPECT_EQ(log.standardError().find(kToken), std::string::npos) << log.standardError();
+    void expectNoTokenIn(const LogCapture& log, const std::string& token = kToken) const {
+        EXPECT_EQ(log.standardOutput().find(token), std::string::npos) << log.standardOutput();
+        EXPECT_EQ(log.standardError().find(token), std::string::npos) << log.standardError();
     }
 
     static std::unique_ptr<TestAuthority> authority;
@@ -184,6 +252,42 @@ TEST_F(TileFetchTest, DownloadedTileIsStoredByteForByteAndLoaded) {
         EXPECT_EQ(log.standardOutput(), "[notice ] Loaded existing file: " + kTileFile + "\n");
         EXPECT_EQ(log.standardError(), "");
         expectNoTokenIn(log);
+    }
+}
+
+// The JPEGs a tile service sends, at the size asked for and at half of it, are stored as they came.
+TEST_F(TileFetchTest, DownloadedJpegOfEveryCommonKindIsStored) {
+    const struct {
+        const char* kind;
+        int channels, flags;
+        char frameMarker, components, firstSampling;  // of the frame header, to show the kind was made
+    } kinds[] = {
+        {"baseline", 3, JPEG_DEFAULT, '\xC0', 3, 0x22},
+        {"progressive", 3, JPEG_PROGRESSIVE, '\xC2', 3, 0x22},
+        {"grey", 1, JPEG_DEFAULT, '\xC0', 1, 0x11},
+        {"4:4:4", 3, JPEG_SUBSAMPLING_444, '\xC0', 3, 0x11},
+    };
+    for (const auto& k : kinds) {
+        for (const int size : {512, 256}) {
+            SCOPED_TRACE(std::string(k.kind) + " " + std::to_string(size));
+            const std::string bytes = encodedImage(FIF_JPEG, size, k.channels, Fill::Gradient, k.flags);
+            const char side[] = {static_cast<char>(size >> 8), static_cast<char>(size & 0xFF)};
+            const std::string frame = std::string("\xFF") + k.frameMarker +
+                                      std::string{0, static_cast<char>(8 + 3 * k.components), 8} + side[0] + side[1] +
+                                      side[0] + side[1] + k.components + '\x01' + k.firstSampling;
+            ASSERT_NE(bytes.find(frame), std::string::npos) << "no " << k.kind << " frame header";
+            serve("kinds", bytes);
+            std::error_code ec;
+            fs::remove_all(scratch.path("mapTiles/14"), ec);
+            tileCache().clear();
+            build("/files/kinds");
+            LogCapture log;
+            view->fetchTile(8536, 5892, 14);
+            EXPECT_EQ(scratch.read(kTileFile), bytes);
+            EXPECT_EQ(tileCache()["14_8536_5892"].getWidth(), static_cast<float>(size));
+            EXPECT_EQ(log.standardOutput(), "[notice ] Loaded existing file: " + kTileFile + "\n");
+            EXPECT_EQ(log.standardError(), "");
+        }
     }
 }
 
@@ -251,30 +355,53 @@ TEST_F(TileFetchTest, StoredFileIsReadWithoutARequest) {
 }
 
 // An error page with status 200, an endless body, or a JPEG cut short with a Content-Length to
-// match must not take the tile's place: it would spoil the tile in every later run. No file is
-// left, not even a temporary one, and the next start asks again.
+// match must not take the tile's place: it would spoil the tile in every later run. Nor may an
+// image of another format, or a JPEG larger than a tile: stored, it would be decoded at every
+// start, and a hostile one takes gigabytes. No file is left, not even a temporary one, the
+// decoders take no memory for the pixels, and the next start asks again.
 TEST_F(TileFetchTest, AnswerThatIsNoWholeTileLeavesNoFile) {
+    const std::string answer = "[ error ] Failed to fetch map tile: the answer for mapTiles/14/8536/5892.jpg ";
+    const std::string notJpeg = answer + "is not a JPEG (it does not begin with a JPEG start-of-image marker)\n";
+    const auto tooLarge = [&](const std::string& size) {
+        return answer + "is a JPEG of " + size + " pixels, larger than a tile may be (1024 on each side)\n";
+    };
     const std::string cutShort = "FreeImage (JPEG): Premature end of JPEG file; "
                                  "the JPEG data does not end with its end-of-image marker";
     const struct {
         const char* base;
         std::string line;
     } cases[] = {
-        {"/files/html", "[ error ] Failed to fetch map tile: the answer for mapTiles/14/8536/5892.jpg is not an image "
-                        "(no image format recognised in its first bytes)\n"},
+        {"/files/html", notJpeg},
         {"/endless", "[ error ] Failed to fetch map tile: the answer is larger than 16 MiB (tile 14/8536/5892)\n"},
-        {"/files/cut", "[ error ] Failed to fetch map tile: the answer for mapTiles/14/8536/5892.jpg is incomplete or "
-                       "damaged (" + cutShort + ")\n"},
-        {"/files/unended", "[ error ] Failed to fetch map tile: the answer for mapTiles/14/8536/5892.jpg is "
-                           "incomplete or damaged (" + cutShort + ")\n"},
+        {"/files/cut", answer + "is incomplete or damaged (" + cutShort + ")\n"},
+        {"/files/unended", answer + "is incomplete or damaged (" + cutShort + ")\n"},
+        {"/files/png", notJpeg},
+        {"/files/bmp", notJpeg},
+        {"/files/ppm", notJpeg},
+        {"/files/bmp-cut", notJpeg},
+        {"/files/jpeg8192", tooLarge("8192 x 8192")},
+        {"/files/jpeg2048", tooLarge("2048 x 2048")},
+        {"/files/oom1", tooLarge("39216 x 58152")},
+        {"/files/slow1", tooLarge("39216 x 4136")},
+        {"/files/slow2", tooLarge("39216 x 10024")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.base);
+        std::error_code ec;
+        fs::remove_all(scratch.path("mapTiles/14"), ec);  // each case from an empty cache
         requestsBefore = server->requests().size();
         for (int start = 0; start < 2; ++start) {
             restart(c.base);
             LogCapture log;
+            ASSERT_TRUE(resetPeakMemory());
+            const long before = peakMemoryKb();
+            const auto began = std::chrono::steady_clock::now();
             view->fetchTile(8536, 5892, 14);
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
+            const long growth = peakMemoryKb() - before;
+            fprintf(stderr, "%s, start %d: fetched in %.1f ms, peak memory +%ld kB\n", c.base, start + 1, took.count(),
+                    growth);
+            EXPECT_LT(growth, kMostPeakGrowthKb);
             EXPECT_EQ(log.standardError(), c.line);
             EXPECT_EQ(log.standardOutput(), "");
             EXPECT_TRUE(tileFolderHoldsOnly({}));
@@ -317,14 +444,32 @@ TEST_F(TileFetchTest, FramesRequestEachTileOnce) {
 
 // The token travels only over TLS: any address but an https one counts as no service, is said
 // once at set-up for both views (MAP page and PFD minimap) without the token, and no connection
-// is ever opened with it. Without an address tiles come from the cache folder alone.
+// is ever opened with it. So are settings that could never work: an address that is no address
+// or would swallow the tile's path, a token that cannot go into a query, a CA file that cannot
+// be read; each is one line that names the setting, never the address or the token, and none
+// is said again for each tile. Without an address tiles come from the cache folder alone.
 TEST_F(TileFetchTest, OnlyAnHttpsAddressIsUsed) {
     CountingListener listener;
     ASSERT_GT(listener.getPort(), 0);
-    const std::string plain = "127.0.0.1:" + std::to_string(listener.getPort());
+    const std::string port = std::to_string(listener.getPort());
+    const std::string plain = "127.0.0.1:" + port, https = "https://" + plain;
     const std::string refused = "[ error ] TILE_SERVICE_URL must begin with https://; map tiles are not downloaded\n";
+    const std::string swallowsPath =
+        "[ error ] TILE_SERVICE_URL must hold neither \"?\" nor \"#\" (the tile's path follows it); map tiles are not "
+        "downloaded\n";
+    const auto invalid = [](const std::string& why) {
+        return "[ error ] TILE_SERVICE_URL is not a valid address (" + why + "); map tiles are not downloaded\n";
+    };
+    const std::string badToken =
+        "[ error ] MAP_BOX TOKEN must hold no space or control character; map tiles are not downloaded\n";
+    const auto unreadable = [&](const std::string& name, const std::string& why) {
+        return "[ error ] TILE_SERVICE_CA_FILE cannot be read: " + authority->file(name) + " " + why +
+               "; map tiles are not downloaded\n";
+    };
     const struct {
         std::string address, out, err;
+        std::string token = kToken;
+        std::string caFile = "ca.pem";  // in the authority's folder
     } cases[] = {
         {"http://" + plain, "", refused},
         {"HTTP://" + plain + "/", "", refused},
@@ -333,15 +478,30 @@ TEST_F(TileFetchTest, OnlyAnHttpsAddressIsUsed) {
         {"https://", "", "[ error ] TILE_SERVICE_URL names no host after https://; map tiles are not downloaded\n"},
         {"", "[notice ] No tile service is configured (TILE_SERVICE_URL); map tiles come only from the cache folder "
              "mapTiles/\n", ""},
+        {https + "/files/good#top", "", swallowsPath},
+        {https + "/files/good?x=1", "", swallowsPath},
+        {https + "/files/a b", "", invalid("Bad path")},
+        {https + "/files/a\tb", "", invalid("Bad path")},
+        {https + "/files/a\001b", "", invalid("Bad path")},
+        {"https://%00:" + port + "/files/good", "", invalid("Bad hostname")},
+        {https, "", badToken, "SECRET TOKEN-42"},
+        {https, "", badToken, "SECRET\tTOKEN-42"},
+        {https, "", badToken, "SECRET\x01TOKEN-42"},
+        {https, "", badToken, "SECRET\x7FTOKEN-42"},
+        {https, "", unreadable("missing.pem", "does not exist"), kToken, "missing.pem"},
+        {https, "", unreadable("a-folder.pem", "is a folder"), kToken, "a-folder.pem"},
+        {https, "", unreadable("empty.pem", "is empty"), kToken, "empty.pem"},
+        {https + "/files?x", "", swallowsPath + badToken, "SECRET TOKEN-42"},  // each setting its own line
     };
     FlightData data;
     data.longitude.value = data.longitude.min = data.longitude.max = 7.6f;
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.address);
+        SCOPED_TRACE("address " + c.address + ", token " + c.token + ", CA file " + c.caFile);
         tileCache().clear();
         forgetTileServiceReports();
+        const int connectionsBefore = listener.connections();
         LogCapture log;
-        buildWithAddress(c.address);
+        buildWithAddress(c.address, c.caFile, c.token);
         MapDisplay minimap;
         minimap.setup();
         for (int frame = 0; frame < 30; ++frame) {
@@ -353,10 +513,10 @@ TEST_F(TileFetchTest, OnlyAnHttpsAddressIsUsed) {
             minimap.draw();
             EXPECT_EQ(rec->ofKind(ofPrimitiveKind::Polygon).size(), 2u);  // the display runs
         }
-        EXPECT_EQ(listener.connections(), 0);
+        EXPECT_EQ(listener.connections(), connectionsBefore);
         EXPECT_EQ(log.standardOutput(), c.out);
         EXPECT_EQ(log.standardError(), c.err);
-        expectNoTokenIn(log);
+        expectNoTokenIn(log, c.token);
         EXPECT_GT(cachedKeys().size(), 16u);  // the tiles met were tried, each once
     }
 }
