@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <sstream>
 
 #include <jpeglib.h>
@@ -23,6 +24,8 @@
 #include "ofGraphics.h"
 #include "ofGlyphAtlas.h"
 #include "ofGraphicsState.h"
+#include "ofImageClaim.h"
+#include "ofJpegFrame.h"
 #include "ofLog.h"
 
 namespace {
@@ -124,9 +127,24 @@ private:
 // RGBA. Far beyond any texture or tile, such a file is refused before its pixels are read.
 constexpr unsigned long long kMaxPixels = 8192ULL * 8192ULL;
 
-// The size the header claims, read without the pixels where the format allows that; 0 when
-// the format does not, or the header does not read.
-unsigned long long claimedPixels(FREE_IMAGE_FORMAT format, const ImageSource& source) {
+// The formats that FreeImage sizes only by decoding them, sized from their own header instead.
+constexpr struct {
+    FREE_IMAGE_FORMAT format;
+    ofClaimFormat claim;
+} kClaimReaders[] = {{FIF_GIF, ofClaimFormat::Gif}, {FIF_SGI, ofClaimFormat::Sgi},   {FIF_DDS, ofClaimFormat::Dds},
+                     {FIF_XBM, ofClaimFormat::Xbm}, {FIF_WBMP, ofClaimFormat::Wbmp}, {FIF_IFF, ofClaimFormat::Iff},
+                     {FIF_J2K, ofClaimFormat::J2k}, {FIF_JP2, ofClaimFormat::Jp2},   {FIF_MNG, ofClaimFormat::Mng}};
+
+// The size the header claims, read without the pixels: from `bytes` (all the source's) for the
+// formats above, through FreeImage's header read where the format offers one; 0 when neither
+// can tell, or the header does not read.
+unsigned long long claimedPixels(FREE_IMAGE_FORMAT format, const ImageSource& source, std::string_view bytes) {
+    // JPEG bytes were sized from their markers before any decoder ran: FreeImage's header read
+    // starts the decompression of a progressive file, taking the memory of its whole image.
+    // Other bytes taken for a JPEG by their name are refused at their first two bytes.
+    if (format == FIF_JPEG) return 0;
+    for (const auto& reader : kClaimReaders)
+        if (reader.format == format) return ofClaimedPixels(reader.claim, bytes);
     if (!FreeImage_FIFSupportsNoPixels(format)) return 0;
     FIBITMAP* header = source.load(format, FIF_LOAD_NOPIXELS);
     if (!header) return 0;
@@ -168,25 +186,52 @@ void copyRow32(const BYTE* src, uint8_t* dst, int width) {
     }
 }
 
-// An image of width × height pixels whose bytes are still to be written.
-std::shared_ptr<ofImageData> blankImage(int width, int height, ofPixelPool* pool) {
+// One decode: the pixels, or why there are none, and the decoder's messages either way.
+struct Decoding {
+    enum Failure { None, UnknownFormat, TooLarge, NoFrameHeader, NoMemory, Undecodable } failure = None;
+    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    std::shared_ptr<ofImageData> pixels;
+    std::vector<std::string> messages;  // FreeImage's, each once
+    std::string why;                    // NoFrameHeader: what the marker walk met instead
+    size_t bytesWanted = 0;             // NoMemory: the allocation that could not be had
+};
+
+void noMemory(Decoding& result, size_t bytes) {
+    result.failure = Decoding::NoMemory;
+    result.bytesWanted = bytes;
+}
+
+// An image of width × height pixels whose bytes are still to be written; null, with the failure
+// noted, when their memory could not be had.
+std::shared_ptr<ofImageData> blankImage(Decoding& result, int width, int height, ofPixelPool* pool) {
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    ofPixelBytes rgba = pool ? pool->take(bytes) : ofPixelBytes(bytes);
+    if (rgba.size() != bytes) {
+        noMemory(result, bytes);
+        return nullptr;
+    }
     auto data = std::make_shared<ofImageData>();
     data->width = width;
     data->height = height;
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    data->rgba = pool ? pool->take(bytes) : ofPixelBytes(bytes);
+    data->rgba = std::move(rgba);
     return data;
 }
 
-std::shared_ptr<ofImageData> rgbaFrom(FIBITMAP* dib, ofPixelPool* pool) {
-    auto data = blankImage(static_cast<int>(FreeImage_GetWidth(dib)), static_cast<int>(FreeImage_GetHeight(dib)), pool);
+// FreeImage's pixels into result.pixels: into `spare` when it is of their size (the memory taken
+// for the JPEG route's decode that libjpeg gave up on), else into memory of their own.
+void rgbaFrom(Decoding& result, FIBITMAP* dib, ofPixelPool* pool, std::shared_ptr<ofImageData> spare) {
+    const int width = static_cast<int>(FreeImage_GetWidth(dib)), height = static_cast<int>(FreeImage_GetHeight(dib));
+    std::shared_ptr<ofImageData> data = spare && spare->width == width && spare->height == height
+                                            ? std::move(spare)
+                                            : blankImage(result, width, height, pool);
+    if (!data) return;
     bool packed = FreeImage_GetBPP(dib) == 24;
-    for (int y = 0; y < data->height; ++y) {
-        const BYTE* src = FreeImage_GetScanLine(dib, data->height - 1 - y);
-        uint8_t* dst = data->rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(data->width) * 4;
-        packed ? copyRow24(src, dst, data->width) : copyRow32(src, dst, data->width);
+    for (int y = 0; y < height; ++y) {
+        const BYTE* src = FreeImage_GetScanLine(dib, height - 1 - y);
+        uint8_t* dst = data->rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4;
+        packed ? copyRow24(src, dst, width) : copyRow32(src, dst, width);
     }
-    return data;
+    result.pixels = std::move(data);
 }
 
 // A FreeImage bitmap of the pixels (3 or 4 channels), rows bottom up as FreeImage keeps them.
@@ -208,21 +253,15 @@ FIBITMAP* bitmapFrom(const ofPixels& pixels) {
     return dib;
 }
 
-// One decode: the pixels, or why there are none, and the decoder's messages either way.
-struct Decoding {
-    enum Failure { None, UnknownFormat, TooLarge, Undecodable } failure = None;
-    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
-    std::shared_ptr<ofImageData> pixels;
-    std::vector<std::string> messages;  // FreeImage's, each once
-};
-
-void decodeInto(Decoding& result, const ImageSource& source, ofPixelPool* pool) {
+// `bytes`: all the source's, for the size check; `spare`: see rgbaFrom.
+void decodeInto(Decoding& result, const ImageSource& source, std::string_view bytes, ofPixelPool* pool,
+                std::shared_ptr<ofImageData> spare) {
     result.format = source.format();
     if (result.format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(result.format)) {
         result.failure = Decoding::UnknownFormat;
         return;
     }
-    if (claimedPixels(result.format, source) > kMaxPixels) {
+    if (claimedPixels(result.format, source, bytes) > kMaxPixels) {
         result.failure = Decoding::TooLarge;
         return;
     }
@@ -235,7 +274,7 @@ void decodeInto(Decoding& result, const ImageSource& source, ofPixelPool* pool) 
         result.failure = Decoding::Undecodable;
         return;
     }
-    result.pixels = rgbaFrom(loaded.dib, pool);
+    rgbaFrom(result, loaded.dib, pool, std::move(spare));
 }
 
 // ---- JPEGs straight into their pixels --------------------------------------------------------
@@ -247,9 +286,11 @@ void decodeInto(Decoding& result, const ImageSource& source, ofPixelPool* pool) 
 // it the first touch of those pixels. It is set up as FreeImage sets it up by default (fast
 // integer transform, no fancy upsampling), so the pixels are the same bytes. Only a file that
 // FreeImage would read as it comes goes this way: grey, YCbCr or RGB, no markers that FreeImage
-// reads (comments, Exif, ICC profiles and the like), and not one word from libjpeg: a warning or
-// an error sends the file through FreeImage after all, which reports its trouble and gives its
-// pixels as ever (it even goes on past some errors that stop libjpeg).
+// reads (comments, Exif, ICC profiles and the like, wherever they stand), and not one word from
+// libjpeg: a warning or an error sends the file through FreeImage after all, which reports its
+// trouble and gives its pixels as ever (it even goes on past some errors that stop libjpeg). Its
+// pixels then go into the memory this route took for them: damaged tiles would otherwise hold
+// twice their memory for the run, their first share still resident in its pool block.
 
 // libjpeg stops here, at its first error or warning.
 struct JpegStop {
@@ -294,8 +335,6 @@ public:
         const bool colour =
             (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB) && info.num_components == 3;
         if (!grey && !colour) return false;
-        // Refused through FreeImage, with its line.
-        if (static_cast<unsigned long long>(info.image_width) * info.image_height > kMaxPixels) return false;
         info.dct_method = JDCT_IFAST;
         info.do_fancy_upsampling = FALSE;
         info.out_color_space = JCS_EXT_RGBA;
@@ -305,17 +344,24 @@ public:
     int width() const { return static_cast<int>(info.output_width); }
     int height() const { return static_cast<int>(info.output_height); }
 
-    // Decodes into width × height × 4 bytes, rows top down; false at the first word from libjpeg.
-    bool readPixels(uint8_t* rgba) {
-        std::vector<JSAMPROW> rows(info.output_height);
-        for (size_t y = 0; y < rows.size(); ++y) rows[y] = rgba + y * info.output_width * 4;
+    // Decodes into width × height × 4 bytes, rows top down, through `rows` (a table of height
+    // entries); false at the first word from libjpeg, or when a marker that FreeImage reads
+    // stood between the scans or after the last.
+    bool readPixels(uint8_t* rgba, JSAMPROW* rows) {
+        for (size_t y = 0; y < info.output_height; ++y) rows[y] = rgba + y * info.output_width * 4;
         if (setjmp(stop.jump)) return false;
         jpeg_start_decompress(&info);
         // All rows in one call, so that libjpeg needs no row of its own to copy from.
         while (info.output_scanline < info.output_height)
-            jpeg_read_scanlines(&info, rows.data() + info.output_scanline, info.output_height - info.output_scanline);
+            jpeg_read_scanlines(&info, rows + info.output_scanline, info.output_height - info.output_scanline);
+        // On to the end-of-image marker first, as jpeg_finish_decompress goes, so that the markers
+        // after the last scan are in the list too: jpeg_finish_decompress empties it.
+        int status = JPEG_SUSPENDED;
+        do status = jpeg_consume_input(&info);
+        while (status != JPEG_REACHED_EOI && status != JPEG_SUSPENDED);
+        const bool noMarkers = info.marker_list == nullptr;
         jpeg_finish_decompress(&info);
-        return info.marker_list == nullptr;
+        return noMarkers;
     }
 
 private:
@@ -329,50 +375,127 @@ bool startsAsJpeg(std::string_view bytes) {
            static_cast<unsigned char>(bytes[1]) == 0xD8;
 }
 
-// The pixels of a JPEG that decodes here; null for any other bytes.
-std::shared_ptr<ofImageData> decodeJpegDirectly(std::string_view bytes, ofPixelPool* pool) {
-    if (!startsAsJpeg(bytes) || bytes.size() > UINT32_MAX) return nullptr;
+// The JPEG route for bytes that are a JPEG to decode here: true when it settled the decode
+// (result.pixels, or no memory for them). Otherwise FreeImage decodes, and `spare` holds the
+// memory taken for pixels that libjpeg gave up on, if any.
+bool decodeJpegDirectly(Decoding& result, std::string_view bytes, ofPixelPool* pool,
+                        std::shared_ptr<ofImageData>& spare) {
+    if (!startsAsJpeg(bytes) || bytes.size() > UINT32_MAX) return false;
     JpegReader reader(bytes);
-    if (!reader.readHeader()) return nullptr;
-    std::shared_ptr<ofImageData> image = blankImage(reader.width(), reader.height(), pool);
-    return reader.readPixels(image->rgba.data()) ? image : nullptr;
+    if (!reader.readHeader()) return false;
+    const size_t height = static_cast<size_t>(reader.height());
+    std::unique_ptr<JSAMPROW[]> rows(new (std::nothrow) JSAMPROW[height]);
+    if (!rows) {
+        noMemory(result, height * sizeof(JSAMPROW));
+        return true;
+    }
+    std::shared_ptr<ofImageData> image = blankImage(result, reader.width(), reader.height(), pool);
+    if (!image) return true;
+    if (!reader.readPixels(image->rgba.data(), rows.get())) {
+        spare = std::move(image);
+        return false;
+    }
+    result.format = FIF_JPEG;
+    result.pixels = std::move(image);
+    return true;
 }
 
-// A JPEG file's bytes, read at once; empty for a file of another kind, one that does not read,
-// or one far beyond any tile (FreeImage streams it instead).
-std::string jpegFileBytes(const std::string& path) {
-    constexpr off_t kMostBytes = 64 << 20;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    std::string bytes;
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && status.st_size >= 2 && status.st_size <= kMostBytes) {
-        bytes.resize(static_cast<size_t>(status.st_size));
+// A file's bytes, for the size checks and the JPEG route: read at once up to 64 MiB; mapped
+// read-only beyond (a file far beyond any tile, which FreeImage streams itself: the checks touch
+// only the pages up to the size they read). Empty when the file does not open or read.
+class FileBytes {
+public:
+    explicit FileBytes(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat status {};
+        if (::fstat(fd, &status) == 0 && status.st_size > 0) {
+            const size_t size = static_cast<size_t>(status.st_size);
+            if (size <= kMostRead) {
+                readAll(fd, size);
+            } else {
+                map(fd, size);
+            }
+        }
+        ::close(fd);
+    }
+    ~FileBytes() {
+        if (mapping) ::munmap(mapping, count);
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    std::string_view all() const { return {bytes, count}; }
+    // The bytes when they were read into memory; empty when mapped.
+    std::string_view read() const { return mapping ? std::string_view() : all(); }
+    // The bytes whose memory (or address space, for a mapping) could not be had; 0 when none.
+    size_t unavailable() const { return wanted; }
+
+private:
+    static constexpr size_t kMostRead = size_t{64} << 20;
+
+    void readAll(int fd, size_t size) {
+        memory.reset(new (std::nothrow) char[size]);
+        if (!memory) {
+            wanted = size;
+            return;
+        }
         size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        while (got < size) {
+            const ssize_t n = ::read(fd, memory.get() + got, size - got);
             if (n <= 0) break;
             got += static_cast<size_t>(n);
         }
-        bytes.resize(got);
+        bytes = memory.get();
+        count = got;
     }
-    ::close(fd);
-    return startsAsJpeg(bytes) ? bytes : std::string();
-}
+    void map(int fd, size_t size) {
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped == MAP_FAILED) {
+            wanted = size;
+            return;
+        }
+        mapping = mapped;
+        bytes = static_cast<const char*>(mapped);
+        count = size;
+    }
+
+    std::unique_ptr<char[]> memory;
+    void* mapping = nullptr;
+    const char* bytes = nullptr;
+    size_t count = 0, wanted = 0;
+};
 
 // ---- the decode --------------------------------------------------------------------------------
 
-// `bytes`: the source's bytes when they are at hand, for the JPEG route.
-Decoding decode(const ImageSource& source, std::string_view bytes, ofPixelPool* pool) {
-    Decoding result;
-    if ((result.pixels = decodeJpegDirectly(bytes, pool))) {
-        result.format = FIF_JPEG;
-        return result;
+// JPEG bytes are sized from their markers before libjpeg or FreeImage sees them: both take the
+// memory for the size the frame header claims as soon as they start (a progressive file of 169
+// bytes claiming 39216 × 58152 took 4.36 GB and 16.5 s before its refusal). False, with the
+// failure noted, for bytes that claim too much or hold no frame header.
+bool jpegFrameFits(Decoding& result, std::string_view bytes) {
+    const ofJpegFrame frame = ofReadJpegFrame(bytes);
+    result.format = FIF_JPEG;
+    if (!frame.found) {
+        result.failure = Decoding::NoFrameHeader;
+        result.why = frame.problem;
+        return false;
     }
+    if (static_cast<unsigned long long>(frame.width) * frame.height <= kMaxPixels) return true;
+    result.failure = Decoding::TooLarge;
+    return false;
+}
+
+// `bytes`: all the source's bytes (empty when they could not be read), for the size checks;
+// `direct`: the same when the JPEG route may decode from them, else empty.
+Decoding decode(const ImageSource& source, std::string_view bytes, std::string_view direct, ofPixelPool* pool) {
+    Decoding result;
+    if (startsAsJpeg(bytes) && !jpegFrameFits(result, bytes)) return result;
+    std::shared_ptr<ofImageData> spare;
+    if (decodeJpegDirectly(result, direct, pool, spare)) return result;
     initialiseFreeImage();
     std::vector<std::string>* const outer = decoderMessages;
     decoderMessages = &result.messages;
-    decodeInto(result, source, pool);
+    decodeInto(result, source, bytes, pool, std::move(spare));
     decoderMessages = outer;
     return result;
 }
@@ -393,6 +516,10 @@ std::string troubleLine(const Decoding& decoding, const std::string& path) {
             return "load(): " + quoted + " is not an image format that can be read" + messages;
         case Decoding::TooLarge:
             return "load(): " + quoted + " claims more than " + std::to_string(kMaxPixels) + " pixels" + messages;
+        case Decoding::NoFrameHeader: return "load(): could not decode " + quoted + ": " + decoding.why;
+        case Decoding::NoMemory:
+            return "load(): " + quoted + " needs " + std::to_string(decoding.bytesWanted) +
+                   " bytes of memory that could not be had" + messages;
         case Decoding::Undecodable: return "load(): could not decode " + quoted + messages;
         case Decoding::None: break;
     }
@@ -405,6 +532,9 @@ std::string troubleOf(const Decoding& decoding, std::string_view bytes) {
     switch (decoding.failure) {
         case Decoding::UnknownFormat: return "no image format recognised in its first bytes";
         case Decoding::TooLarge: return "it claims more than " + std::to_string(kMaxPixels) + " pixels";
+        case Decoding::NoFrameHeader: return decoding.why;
+        case Decoding::NoMemory:
+            return "it needs " + std::to_string(decoding.bytesWanted) + " bytes of memory that could not be had";
         case Decoding::Undecodable:
             return decoding.messages.empty() ? "the decoder gave no pixels" : joined(decoding.messages);
         case Decoding::None: break;
@@ -426,7 +556,13 @@ std::shared_ptr<ofImageData> loadFile(const std::string& path, ofPixelPool* pool
         ImageError() << "load(): couldn't find image \"" << resolved << "\"";
         return nullptr;
     }
-    Decoding decoding = decode(ImageSource(resolved), jpegFileBytes(resolved), pool);
+    const FileBytes bytes(resolved);
+    Decoding decoding;
+    if (bytes.unavailable() > 0) {
+        noMemory(decoding, bytes.unavailable());
+    } else {
+        decoding = decode(ImageSource(resolved), bytes.all(), bytes.read(), pool);
+    }
     const std::string trouble = troubleLine(decoding, resolved);
     if (!trouble.empty()) ImageError() << trouble;
     return std::move(decoding.pixels);
@@ -434,8 +570,12 @@ std::shared_ptr<ofImageData> loadFile(const std::string& path, ofPixelPool* pool
 
 }  // namespace
 
-ofPixelBytes::ofPixelBytes(size_t n)
-    : bytes(n ? std::shared_ptr<uint8_t>(new uint8_t[n], std::default_delete<uint8_t[]>()) : nullptr), count(n) {}
+ofPixelBytes::ofPixelBytes(size_t n) {
+    uint8_t* const memory = n ? new (std::nothrow) uint8_t[n] : nullptr;
+    if (!memory) return;
+    bytes = std::shared_ptr<uint8_t>(memory, std::default_delete<uint8_t[]>());
+    count = n;
+}
 
 ofPixelBytes::ofPixelBytes(std::shared_ptr<void> owner, uint8_t* at, size_t n)
     : bytes(std::move(owner), at), count(n) {}
@@ -547,7 +687,7 @@ bool ofImage::loadFromMemory(std::string_view bytes, std::string& trouble) {
         trouble = bytes.empty() ? "no bytes" : "more bytes than an image is read from";
         return false;
     }
-    Decoding decoding = decode(ImageSource(bytes), bytes, nullptr);
+    Decoding decoding = decode(ImageSource(bytes), bytes, bytes, nullptr);
     trouble = troubleOf(decoding, bytes);
     data = std::move(decoding.pixels);
     return data != nullptr;

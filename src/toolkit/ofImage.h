@@ -20,7 +20,7 @@
 class ofPixelBytes {
 public:
     ofPixelBytes() = default;
-    // count bytes of their own.
+    // count bytes of their own; none (empty) when their memory could not be had.
     explicit ofPixelBytes(size_t count);
     // count bytes at `at`, kept alive by `owner`.
     ofPixelBytes(std::shared_ptr<void> owner, uint8_t* at, size_t count);
@@ -51,7 +51,8 @@ public:
     ofPixelPool() = default;
     ofPixelPool(const ofPixelPool&) = delete;
     ofPixelPool& operator=(const ofPixelPool&) = delete;
-    // count bytes; their own allocation for anything that does not fit in a block.
+    // count bytes; their own allocation for anything that does not fit in a block. Empty when
+    // their memory could not be had.
     ofPixelBytes take(size_t count);
 
 private:
@@ -93,7 +94,9 @@ public:
     // path: absolute, or relative to the data folder. Failure logs an error and leaves the
     // image unallocated. A file's trouble is one error line that names it, with the decoder's
     // messages after it: why it failed, or what the decoder complained of in a file it still
-    // decoded (a JPEG cut short decodes, the missing part grey).
+    // decoded (a JPEG cut short decodes, the missing part grey). A file whose header claims more
+    // than 8192 × 8192 pixels is refused so before any decoder takes the memory of that claim; so
+    // are a JPEG without a frame header and a file whose memory cannot be had.
     bool load(const std::string& path);
     // The same, but the line that load() would log (module "ofImage") is appended to `errors`
     // instead, so that a caller decoding on several threads can log them in its order. The
@@ -102,7 +105,7 @@ public:
     // Decodes an image held in memory (a downloaded body) and logs nothing. True when it gave
     // pixels. `trouble` says why it gave none, or else what makes it less than whole: the
     // decoder's complaints, or a JPEG that does not end with its end-of-image marker. Empty
-    // when the image decoded whole.
+    // when the image decoded whole. Refused as load() refuses.
     bool loadFromMemory(std::string_view bytes, std::string& trouble);
     bool isAllocated() const;
     void clear();

@@ -3,7 +3,6 @@
 // - the preload of a zoom folder holding that one file always returns;
 // - the tile's key is in the cache exactly when the preload logs it as loaded, and then with
 //   pixels of positive size; otherwise the image loader has reported the file.
-#include <FreeImage.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,6 +18,7 @@
 #include "TileCache.h"
 #include "ofFileUtils.h"
 #include "ofImage.h"
+#include "ofJpegFrame.h"
 
 namespace {
 
@@ -50,18 +50,15 @@ struct Folder {
 };
 
 // Tiles are JPEG files: inputs that do not start as one would only measure how FreeImage
-// guesses formats (its camera-raw probe alone clears megabytes per guess). Inputs whose header
-// claims more than a few tiles' worth of pixels would spend the run in the decoder's inner
-// loops; the loader's own size limit is shown by the image unit tests.
+// guesses formats (its camera-raw probe alone clears megabytes per guess). Inputs whose frame
+// header claims more than a few tiles' worth of pixels, yet no more than the loader's limit
+// (8192 × 8192), would spend the run in the decoder's inner loops; beyond the limit, and
+// without a frame header, the loader refuses them at once, so they stay.
 bool worthDecoding(const uint8_t* data, size_t size) {
     if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) return false;
-    FIMEMORY* memory = FreeImage_OpenMemory(const_cast<uint8_t*>(data), static_cast<DWORD>(size));
-    FIBITMAP* header = FreeImage_LoadFromMemory(FIF_JPEG, memory, FIF_LOAD_NOPIXELS);
-    const bool small =
-        !header || static_cast<unsigned long long>(FreeImage_GetWidth(header)) * FreeImage_GetHeight(header) <= (1ULL << 20);
-    if (header) FreeImage_Unload(header);
-    FreeImage_CloseMemory(memory);
-    return small;
+    const ofJpegFrame frame = ofReadJpegFrame(std::string_view(reinterpret_cast<const char*>(data), size));
+    const unsigned long long pixels = static_cast<unsigned long long>(frame.width) * frame.height;
+    return !frame.found || pixels <= (1ULL << 20) || pixels > 8192ULL * 8192ULL;
 }
 
 }  // namespace

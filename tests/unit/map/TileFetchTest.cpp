@@ -323,6 +323,13 @@ TEST_F(TileFetchTest, NotFoundStoresNothing) {
 // line that names it.
 TEST_F(TileFetchTest, StoredFileIsReadWithoutARequest) {
     const std::string jpeg = tileJpegBytes(ofColor(0, 0, 255), 256, "14/8536/5892");
+    const auto claim = [](const std::string& name) {
+        std::ifstream in(std::string(KAVEL_SOURCE_DIR) + "/tests/fixtures/jpeg-claims/" + name, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    };
+    const std::string claimsTooMuch = "[ error ] ofImage: load(): \"PATH\" claims more than 67108864 pixels\n";
     const struct {
         const char* name;
         std::string bytes;
@@ -335,6 +342,10 @@ TEST_F(TileFetchTest, StoredFileIsReadWithoutARequest) {
         {"an error page", "<html>quota exceeded</html>", false,
          "[ error ] ofImage: load(): could not decode \"PATH\": FreeImage (JPEG): Not a JPEG file: starts with "
          "0x3c 0x68\n"},
+        // A few hundred bytes each, whose frame header claims more than 150 M pixels.
+        {"oom1.jpg", claim("oom1.jpg"), false, claimsTooMuch},
+        {"slow1.jpg", claim("slow1.jpg"), false, claimsTooMuch},
+        {"slow2.jpg", claim("slow2.jpg"), false, claimsTooMuch},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

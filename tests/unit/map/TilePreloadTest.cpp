@@ -1,13 +1,17 @@
 // The start-up preload of one zoom level from the tile cache directory: the exact log lines,
 // in listing order, and the keys it stores.
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <ostream>
 #include <vector>
 
+#include "FixtureFiles.h"
 #include "LogCapture.h"
 #include "MapDisplay.h"
 #include "MapTestSupport.h"
+#include "ProcessMemory.h"
 #include "TileImages.h"
 
 namespace {
@@ -30,6 +34,19 @@ void tile(const ScratchData& s, const std::string& relative, const ofColor& colo
     ASSERT_TRUE(writeTileImage(s.path(relative), colour, 16));
 }
 
+void stored(const ScratchData& s, const std::string& relative, const std::string& bytes) {
+    fs::create_directories(fs::path(s.path(relative)).parent_path());
+    s.write(relative, bytes);
+}
+
+// Stores the fixture file jpeg-claims/<name> as the tile 8536/5.
+std::function<void(const ScratchData&)> storedClaim(const std::string& name) {
+    return [name](const ScratchData& s) { stored(s, "mapTiles/14/8536/5.jpg", fixtureBytes("jpeg-claims/" + name)); };
+}
+
+const std::string kClaimsTooMuch =
+    "[ error ] ofImage: load(): \"DATA/mapTiles/14/8536/5.jpg\" claims more than 67108864 pixels\n";
+
 const std::string kLoading = notice("Loading existing tiles from directory: mapTiles/14/");
 
 std::string oneFile(const std::string& xFolder, const std::string& file) {
@@ -43,15 +60,23 @@ TEST_P(TilePreloadTest, LogsEveryEntryAndStoresTheTilesThatDecode) {
     const PreloadCase& c = GetParam();
     c.prepare(scratch);
     MapDisplay view;
-    LogCapture log;
+    auto log = std::make_unique<LogCapture>();
+    const PeakMemory peak;
+    const auto start = std::chrono::steady_clock::now();
     view.loadOfflineTiles(14);
-    EXPECT_EQ(log.standardOutput(), c.expectedLog);
+    const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    const double peakGrowth = peak.growthMegabytes();
+    EXPECT_EQ(log->standardOutput(), c.expectedLog);
     EXPECT_EQ(cachedKeys(), c.expectedKeys);
     std::string expectedErrors = c.expectedErrors;
     for (size_t at = expectedErrors.find("DATA/"); at != std::string::npos;
          at = expectedErrors.find("DATA/", at + scratch.data().size()))
         expectedErrors.replace(at, 5, scratch.data());
-    EXPECT_EQ(log.standardError(), expectedErrors);
+    EXPECT_EQ(log->standardError(), expectedErrors);
+    log.reset();
+    // The files here are small: a file that claims a huge image must not take its memory.
+    EXPECT_LT(peakGrowth, 100);
+    std::fprintf(stderr, "preload of \"%s\": %.2f ms, resident peak %+.1f MB\n", c.name, took.count(), peakGrowth);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,7 +136,60 @@ INSTANTIATE_TEST_SUITE_P(
                     oneFile("8536", "5.jpg") + notice("Loaded Image offline, key: 14_8536_5"),
                     {"14_8536_5"},
                     "[ error ] ofImage: load(): \"DATA/mapTiles/14/8536/5.jpg\" may be damaged: "
-                    "FreeImage (JPEG): Corrupt JPEG data: premature end of data segment\n"}));
+                    "FreeImage (JPEG): Corrupt JPEG data: premature end of data segment\n"},
+        // A few hundred bytes each, whose frame header (past stray bytes) claims more than 150 M
+        // pixels: decoded, they took 0.8–4.4 GB and 5–17 s.
+        PreloadCase{"oom1.jpg, claiming 39216 × 58152", storedClaim("oom1.jpg"), oneFile("8536", "5.jpg"), {},
+                    kClaimsTooMuch},
+        PreloadCase{"slow1.jpg, claiming 39216 × 4136", storedClaim("slow1.jpg"), oneFile("8536", "5.jpg"), {},
+                    kClaimsTooMuch},
+        PreloadCase{"slow2.jpg, claiming 39216 × 10024", storedClaim("slow2.jpg"), oneFile("8536", "5.jpg"), {},
+                    kClaimsTooMuch},
+        // Beyond 64 MiB a file is not read into memory; its frame header is checked all the same.
+        PreloadCase{"oom1.jpg grown past 64 MiB",
+                    [](const ScratchData& s) {
+                        storedClaim("oom1.jpg")(s);
+                        fs::resize_file(s.path("mapTiles/14/8536/5.jpg"), (std::uintmax_t{64} << 20) + 1);
+                    },
+                    oneFile("8536", "5.jpg"), {}, kClaimsTooMuch},
+        PreloadCase{"a JPEG without a frame header",
+                    [](const ScratchData& s) { stored(s, "mapTiles/14/8536/5.jpg", "\xFF\xD8\xFF\xDA"); },
+                    oneFile("8536", "5.jpg"), {},
+                    "[ error ] ofImage: load(): could not decode \"DATA/mapTiles/14/8536/5.jpg\": "
+                    "the JPEG data has a scan before its frame header\n"}));
+
+// A tile that libjpeg gives up on part-way is decoded by FreeImage into the memory already taken
+// for its pixels: 200 textured tiles cut at 99 % held 401 MiB, twice as much as whole ones
+// (201 MiB), when each took a second share of its pool block.
+TEST_F(MapViewTest, TilesCutShortHoldNoMoreMemoryThanWholeOnes) {
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer keeps freed memory resident in its quarantine";
+    ofPixels pixels(512, 512, 3);
+    for (int i = 0; i < 200; ++i) {
+        paintTexturedTile(pixels, i);
+        const std::string name = std::to_string(8000 + i / 25) + "/" + std::to_string(5000 + i % 25) + ".jpg";
+        fs::create_directories(fs::path(scratch.path("mapTiles/15/" + name)).parent_path());
+        ASSERT_TRUE(ofSaveImage(pixels, "mapTiles/15/" + name));
+        const std::string whole = scratch.read("mapTiles/15/" + name);
+        stored(scratch, "mapTiles/16/" + name, whole.substr(0, whole.size() * 99 / 100));
+    }
+    MapDisplay view;
+    // Cut tiles first: memory the heap keeps from their pass can only make the whole ones' look less.
+    double grown[2] = {0, 0};
+    for (const int zoom : {16, 15}) {
+        LogCapture quiet;
+        const long before = processStatusKilobytes("VmRSS");
+        const auto start = std::chrono::steady_clock::now();
+        view.loadOfflineTiles(zoom);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        grown[zoom - 15] = static_cast<double>(processStatusKilobytes("VmRSS") - before) / 1024.0;
+        EXPECT_EQ(cachedKeys().size(), 200u);
+        EXPECT_EQ(quiet.standardError().empty(), zoom == 15);
+        std::fprintf(stderr, "200 tiles %s: resident %+.0f MiB, %.0f ms\n", zoom == 16 ? "cut at 99 %" : "whole",
+                     grown[zoom - 15], took.count());
+        tileCache().clear();
+    }
+    EXPECT_LT(grown[1], grown[0] * 1.1) << "cut tiles against whole ones, MiB";
+}
 
 TEST_F(MapViewTest, MissingZoomFolderIsAnError) {
     MapDisplay view;

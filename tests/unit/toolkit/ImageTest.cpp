@@ -1,6 +1,8 @@
 #include <FreeImage.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "FixtureFiles.h"
 #include "LogCapture.h"
+#include "ProcessMemory.h"
 #include "ScratchData.h"
 #include "TileImages.h"
 #include "ofMain.h"
@@ -307,6 +311,8 @@ TEST_F(ImageTest, FileTroubleIsOneLineWithTheFileName) {
         {"a JPEG cut inside its tables", jpeg.substr(0, 300), false,
          "could not decode \"PATH\": FreeImage (JPEG): Premature end of JPEG file; "
          "FreeImage (JPEG): Invalid JPEG file structure: missing SOS marker"},
+        {"a JPEG cut before its frame header", jpeg.substr(0, 100), false,
+         "could not decode \"PATH\": the JPEG data ends before its frame header"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,15 +348,23 @@ TEST_F(ImageTest, MemoryDecodeTellsWhatKeepsTheBytesFromAWholeImage) {
         {"a whole JPEG with bytes after its end", jpeg + "tail", true, endMarker},
         {"an error page", "<html>quota exceeded</html>", false, "no image format recognised in its first bytes"},
         {"nothing", "", false, "no bytes"},
+        // A few hundred bytes each, whose frame header claims more than 150 M pixels.
+        {"oom1.jpg", fixtureBytes("jpeg-claims/oom1.jpg"), false, "it claims more than 67108864 pixels"},
+        {"slow1.jpg", fixtureBytes("jpeg-claims/slow1.jpg"), false, "it claims more than 67108864 pixels"},
+        {"slow2.jpg", fixtureBytes("jpeg-claims/slow2.jpg"), false, "it claims more than 67108864 pixels"},
+        {"a JPEG without a frame header", "\xFF\xD8\xFF\xD9", false,
+         "the JPEG data ends (end-of-image marker) before its frame header"},
     };
     LogCapture quiet;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const PeakMemory peak;
         ofImage image;
         std::string trouble = "left from before";
         EXPECT_EQ(image.loadFromMemory(c.bytes, trouble), c.decodes);
         EXPECT_EQ(image.isAllocated(), c.decodes);
         EXPECT_EQ(trouble, c.trouble);
+        EXPECT_LT(peak.growthMegabytes(), 100);
     }
     EXPECT_EQ(quiet.standardError(), "");
 }
@@ -359,14 +373,264 @@ TEST_F(ImageTest, MemoryDecodeTellsWhatKeepsTheBytesFromAWholeImage) {
 
 namespace {
 
-// A TARGA header that claims 56064 × 17152 pixels (3.8 GB as RGBA), as the tile fuzzer found it.
+// ---- files of the formats FreeImage sizes only by decoding, made by hand -----------------------
+
+std::string bigEndian(uint64_t value, int bytes) {
+    std::string out;
+    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+    return out;
+}
+
+std::string littleEndian(uint64_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+    return out;
+}
+
+// The pixel data of a file made here: all of it for a small image, a token for a claim.
+std::string someData(uint64_t bytes) { return std::string(std::min<uint64_t>(bytes, 64), '\x55'); }
+
+uint32_t pngCrc(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+    return bigEndian(data.size(), 4) + type + data + bigEndian(pngCrc(type + data), 4);
+}
+
+// A GIF whose first image (after a comment) claims width × height on a logical screen of 16 × 16.
+std::string gifClaiming(unsigned width, unsigned height) {
+    const std::string palette("\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 9), comment("\x21\xFE\x03\x61\x62\x63\x00", 7);
+    return "GIF89a" + littleEndian(16, 2) + littleEndian(16, 2) + palette + comment + "," + littleEndian(0, 4) +
+           littleEndian(width, 2) + littleEndian(height, 2) + std::string("\x00\x02\x02\x4C\x01\x00;", 7);
+}
+
+std::string sgiClaiming(unsigned width, unsigned height) {
+    std::string header = bigEndian(474, 2) + std::string("\x00\x01", 2) + bigEndian(3, 2) + bigEndian(width, 2) +
+                         bigEndian(height, 2) + bigEndian(3, 2) + bigEndian(0, 4) + bigEndian(255, 4);
+    header.resize(512, '\0');
+    return header + someData(uint64_t{width} * height * 3);
+}
+
+std::string ddsClaiming(unsigned width, unsigned height) {
+    const std::string pixelFormat = littleEndian(32, 4) + littleEndian(0x41, 4) + littleEndian(0, 4) +
+                                    littleEndian(32, 4) + littleEndian(0xFF0000, 4) + littleEndian(0xFF00, 4) +
+                                    littleEndian(0xFF, 4) + littleEndian(0xFF000000, 4);
+    return "DDS " + littleEndian(124, 4) + littleEndian(0x100F, 4) + littleEndian(height, 4) + littleEndian(width, 4) +
+           littleEndian(uint64_t{width} * 4, 4) + std::string(52, '\0') + pixelFormat + littleEndian(0x1000, 4) +
+           std::string(16, '\0') + someData(uint64_t{width} * height * 4);
+}
+
+std::string xbmClaiming(unsigned width, unsigned height) {
+    std::string bits;
+    for (uint64_t i = 0; i < std::min<uint64_t>(uint64_t{(width + 7) / 8} * height, 16); ++i) bits += "0x55, ";
+    return "#define claim_width " + std::to_string(width) + "\n#define claim_height " + std::to_string(height) +
+           "\nstatic char claim_bits[] = {\n" + bits + "};\n";
+}
+
+std::string wbmpNumber(unsigned value) {
+    std::string out(1, static_cast<char>(value & 0x7F));
+    for (value >>= 7; value; value >>= 7) out.insert(out.begin(), static_cast<char>(0x80 | (value & 0x7F)));
+    return out;
+}
+
+std::string wbmpClaiming(unsigned width, unsigned height) {
+    return std::string("\x00\x00", 2) + wbmpNumber(width) + wbmpNumber(height) +
+           someData(uint64_t{(width + 7) / 8} * height);
+}
+
+// One bit plane, uncompressed: rows of whole 16-bit words.
+std::string iffClaiming(unsigned width, unsigned height) {
+    const std::string header = bigEndian(width, 2) + bigEndian(height, 2) + bigEndian(0, 4) +
+                               std::string("\x01\x00\x00\x00", 4) + bigEndian(0, 2) + "\x01\x01" + bigEndian(width, 2) +
+                               bigEndian(height, 2);
+    const std::string body = someData(uint64_t{(width + 15) / 16} * 2 * height);
+    const std::string form = "ILBM" + std::string("BMHD") + bigEndian(20, 4) + header + "CMAP" + bigEndian(6, 4) +
+                             std::string("\x00\x00\x00\xFF\xFF\xFF", 6) + "BODY" + bigEndian(body.size(), 4) + body;
+    return "FORM" + bigEndian(form.size(), 4) + form;
+}
+
+std::string j2kClaiming(unsigned width, unsigned height) {
+    const std::string size = bigEndian(41, 2) + bigEndian(0, 2) + bigEndian(width, 4) + bigEndian(height, 4) +
+                             bigEndian(0, 8) + bigEndian(width, 4) + bigEndian(height, 4) + bigEndian(0, 8) +
+                             bigEndian(1, 2) + "\x07\x01\x01";
+    const std::string coding = bigEndian(12, 2) + std::string("\x00\x00\x00\x01\x00\x05\x04\x04\x00\x01", 10);
+    const std::string quantisation = bigEndian(19, 2) + std::string(17, '\x40');
+    return std::string("\xFF\x4F\xFF\x51", 4) + size + "\xFF\x52" + coding + "\xFF\x5C" + quantisation +
+           std::string("\xFF\x90\x00\x0A\x00\x00\x00\x00\x00\x00\x00\x01\xFF\x93", 14) + someData(16) + "\xFF\xD9";
+}
+
+std::string jp2Box(const std::string& type, const std::string& data) {
+    return bigEndian(data.size() + 8, 4) + type + data;
+}
+
+// The decoder refuses an image header (ihdr) whose size differs from the codestream's.
+std::string jp2Claiming(unsigned width, unsigned height) {
+    const std::string header = jp2Box("ihdr", bigEndian(height, 4) + bigEndian(width, 4) + bigEndian(1, 2) +
+                                                  "\x07\x07" + std::string(2, '\0')) +
+                               jp2Box("colr", std::string("\x01\x00\x00", 3) + bigEndian(17, 4));
+    return jp2Box("jP  ", "\r\n\x87\n") + jp2Box("ftyp", "jp2 " + bigEndian(0, 4) + "jp2 ") + jp2Box("jp2h", header) +
+           jp2Box("jp2c", j2kClaiming(width, height));
+}
+
+// A zlib stream of one stored (uncompressed) block, as PNG pixel data must be; up to 65535 bytes.
+std::string zlibStored(const std::string& data) {
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : data) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    return std::string("\x78\x01\x01", 3) + littleEndian(data.size(), 2) + littleEndian(~data.size() & 0xFFFF, 2) +
+           data + bigEndian(b << 16 | a, 4);
+}
+
+// A frame of 16 × 16 whose embedded PNG (RGB, a filter byte before each row) claims width × height.
+std::string mngClaiming(unsigned width, unsigned height) {
+    return "\x8AMNG\r\n\x1A\n" +
+           pngChunk("MHDR", bigEndian(16, 4) + bigEndian(16, 4) + bigEndian(1, 4) + std::string(16, '\0')) +
+           pngChunk("IHDR", bigEndian(width, 4) + bigEndian(height, 4) + std::string("\x08\x02\x00\x00\x00", 5)) +
+           pngChunk("IDAT", zlibStored(std::string(std::min<uint64_t>((uint64_t{width} * 3 + 1) * height, 64), '\0'))) +
+           pngChunk("IEND", "") + pngChunk("MEND", "");
+}
+
+struct ClaimingFile {
+    const char* format;
+    const char* file;
+    std::string (*claiming)(unsigned width, unsigned height);
+    bool knownInMemory;  // FreeImage tells the format from the bytes alone (a WBMP only by its name)
+};
+
+// A TARGA header, whatever the size asked, as the tile fuzzer found it: 56064 × 17152 pixels.
+std::string targaClaiming(unsigned, unsigned) {
+    return std::string(
+        "\x60\x00\x01\x01\x01\x00\x48\x00\x48\x00\x00\xff\x00\xdb\x00\x43\x08\x06\x06\x07\x06\x05"
+        "\x08\x07\x07\x07\x09\x28\x5b\x37\x29\x2c\x7a\x30\x31\x34\x34\x34\x32\xd6\x7f\xff\x74\xd9",
+        44);
+}
+
+const ClaimingFile kClaimingFiles[] = {
+    {"GIF", "claim.gif", gifClaiming, true},     {"SGI", "claim.sgi", sgiClaiming, true},
+    {"DDS", "claim.dds", ddsClaiming, true},     {"XBM", "claim.xbm", xbmClaiming, true},
+    {"WBMP", "claim.wbmp", wbmpClaiming, false}, {"IFF", "claim.iff", iffClaiming, true},
+    {"J2K", "claim.j2k", j2kClaiming, true},     {"JP2", "claim.jp2", jp2Claiming, true},
+    {"MNG", "claim.mng", mngClaiming, true},
+};
+
+// A file of 35 bytes to a few hundred that claims 20000 × 20000 took 1.1–3.1 GB and 4–45 s in the
+// decoders of these formats, which FreeImage cannot size without decoding; a TARGA header that
+// claims 56064 × 17152 pixels (3.8 GB as RGBA), as the tile fuzzer found it, is sized by FreeImage.
 TEST_F(ImageTest, FileThatClaimsAnAbsurdSizeIsRefusedBeforeItsPixelsAreRead) {
-    data.write("huge.jpg", std::string("\x60\x00\x01\x01\x01\x00\x48\x00\x48\x00\x00\xff\x00\xdb\x00\x43\x08\x06\x06\x07\x06\x05\x08\x07\x07\x07\x09\x28\x5b\x37\x29\x2c\x7a\x30\x31\x34\x34\x34\x32\xd6\x7f\xff\x74\xd9", 44));
-    LogCapture log;
-    ofImage image;
-    EXPECT_FALSE(image.load("huge.jpg"));
-    EXPECT_FALSE(image.isAllocated());
-    EXPECT_NE(log.standardError().find("claims more than 67108864 pixels"), std::string::npos) << log.standardError();
+    std::vector<ClaimingFile> cases(std::begin(kClaimingFiles), std::end(kClaimingFiles));
+    cases.push_back({"TARGA", "huge.jpg", targaClaiming, true});
+    for (const ClaimingFile& c : cases) {
+        SCOPED_TRACE(c.format);
+        const std::string bytes = c.claiming(20000, 20000);
+        data.write(c.file, bytes);
+        const PeakMemory peak;
+        LogCapture log;
+        ofImage image;
+        EXPECT_FALSE(image.load(c.file));
+        EXPECT_FALSE(image.isAllocated());
+        EXPECT_EQ(log.standardError(),
+                  "[ error ] ofImage: load(): \"" + data.path(c.file) + "\" claims more than 67108864 pixels\n");
+        std::string trouble;
+        EXPECT_FALSE(image.loadFromMemory(bytes, trouble));
+        EXPECT_EQ(trouble, c.knownInMemory ? "it claims more than 67108864 pixels"
+                                           : "no image format recognised in its first bytes");
+        EXPECT_LT(peak.growthMegabytes(), 100);
+    }
+}
+
+// ---- memory that cannot be had -----------------------------------------------------------------
+
+// Runs `body` in a child process whose address space may grow only `headroom` bytes beyond what
+// it holds at the fork; the text `body` returns, or "" when the child did not exit normally with 0
+// (an exception ends it: it must not go back into the test runner).
+template <class Body>
+std::string underAddressLimit(size_t headroom, Body body) {
+    int ends[2];
+    if (pipe(ends) != 0) return "";
+    const pid_t child = fork();
+    if (child == 0) {
+        [&]() noexcept {
+            close(ends[0]);
+            const rlim_t limit = static_cast<rlim_t>(processStatusKilobytes("VmSize")) * 1024 + headroom;
+            const rlimit bound{limit, limit};
+            const std::string text = setrlimit(RLIMIT_AS, &bound) == 0 ? body() : "setrlimit failed";
+            const ssize_t written = write(ends[1], text.data(), text.size());
+            _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
+        }();
+    }
+    close(ends[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+    close(ends[0]);
+    int status = 0;
+    const bool normalExit =
+        child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return normalExit ? text : "";
+}
+
+// An image of 6000 × 6000 pixels (144 MB as RGBA, well within the pixel limit) in an address space
+// with 48 MiB to spare: each way of loading it says so in one line that names it, and the program
+// goes on. A JPEG fails for want of its pixels' memory; a PNG already in FreeImage's decode.
+TEST_F(ImageTest, ImageWhoseMemoryCannotBeHadIsOneLineAndTheProgramGoesOn) {
+    if (kAddressSanitizer) GTEST_SKIP() << "no address-space limit leaves AddressSanitizer room to run";
+    const std::string freeImage =
+        "FreeImage (PNG): DIB allocation failed, maybe caused by an invalid image size or by a lack of memory";
+    const struct {
+        const char* file;
+        std::string line, trouble;  // "PATH" standing for the file's absolute path
+    } cases[] = {
+        {"large.jpg", "load(): \"PATH\" needs 144000000 bytes of memory that could not be had",
+         "it needs 144000000 bytes of memory that could not be had"},
+        {"large.png", "load(): could not decode \"PATH\": " + freeImage, freeImage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(writeTileImage(data.path(c.file), ofColor(30, 90, 160), 6000));
+        const std::string path = data.path(c.file), bytes = data.read(c.file);
+        const std::string text = underAddressLimit(size_t{48} << 20, [&] {
+            LogCapture log;
+            ofImage image, pooled, fromMemory;
+            const bool loaded = image.load(c.file);
+            std::vector<std::string> errors;
+            ofPixelPool pool;
+            const bool loadedFromPool = pooled.loadDeferringErrors(path, errors, &pool);
+            std::string trouble;
+            const bool decoded = fromMemory.loadFromMemory(bytes, trouble);
+            std::string report = log.standardError();
+            for (const std::string& line : errors) report += "deferred: " + line + "\n";
+            report += "from memory: " + trouble + "\n";
+            if (loaded || loadedFromPool || decoded) report += "loaded\n";
+            return report;
+        });
+        std::string line = c.line;
+        line.replace(line.find("PATH"), 4, path);
+        EXPECT_EQ(text, "[ error ] ofImage: " + line + "\ndeferred: " + line + "\nfrom memory: " + c.trouble + "\n");
+    }
+}
+
+// The same files made small are images of the size their headers give, as before.
+TEST_F(ImageTest, FileOfAFormatSizedFromItsHeaderLoadsAtThatSize) {
+    for (const ClaimingFile& c : kClaimingFiles) {
+        SCOPED_TRACE(c.format);
+        const std::string bytes = c.claiming(5, 3);
+        data.write(c.file, bytes);
+        LogCapture quiet;
+        ofImage image;
+        ASSERT_TRUE(image.load(c.file)) << quiet.standardError();
+        EXPECT_EQ(image.getWidth(), 5);
+        EXPECT_EQ(image.getHeight(), 3);
+        std::string trouble;
+        EXPECT_EQ(image.loadFromMemory(bytes, trouble), c.knownInMemory) << trouble;
+    }
 }
 
 }  // namespace
@@ -419,13 +683,24 @@ FIBITMAP* texturedBitmap(int width, int height, unsigned bitsPerPixel) {
     return dib;
 }
 
+// What becomes of a file after FreeImage wrote it.
+enum class Edit { None, Comment, CutShort };
+
 struct DecodeKind {
     const char* name;
     const char* file;
     int width, height;
     unsigned bitsPerPixel;
     int saveFlags;  // FreeImage's, for the format of the file's ending
+    Edit edit = Edit::None;
 };
+
+// A comment after the start-of-image marker, or the last tenth cut off.
+std::string edited(const std::string& bytes, Edit edit) {
+    if (edit == Edit::Comment) return bytes.substr(0, 2) + std::string("\xFF\xFE\x00\x07kavel", 9) + bytes.substr(2);
+    if (edit == Edit::CutShort) return bytes.substr(0, bytes.size() * 9 / 10);
+    return bytes;
+}
 
 class DecodedPixelsTest : public ImageTest, public ::testing::WithParamInterface<DecodeKind> {};
 
@@ -437,8 +712,16 @@ TEST_P(DecodedPixelsTest, AreTheBytesOfTheFreeImageDecode) {
     const bool saved = FreeImage_Save(FreeImage_GetFIFFromFilename(path.c_str()), dib, path.c_str(), c.saveFlags);
     FreeImage_Unload(dib);
     ASSERT_TRUE(saved);
-    const std::vector<uint8_t> expected = freeImageRgba(path);
+    data.write(c.file, edited(data.read(c.file), c.edit));
+    std::vector<uint8_t> expected;
+    {
+        LogCapture quiet;  // FreeImage's complaints of a file cut short, outside a load
+        expected = freeImageRgba(path);
+    }
     ASSERT_EQ(expected.size(), static_cast<size_t>(c.width) * c.height * 4);
+    const bool cut = c.edit == Edit::CutShort;
+    const std::string complaint = "FreeImage (JPEG): Premature end of JPEG file";
+    const std::string line = "load(): \"" + path + "\" may be damaged: " + complaint;
 
     LogCapture log;
     ofImage image;
@@ -450,9 +733,9 @@ TEST_P(DecodedPixelsTest, AreTheBytesOfTheFreeImageDecode) {
     std::string trouble;
     ofImage fromMemory;
     ASSERT_TRUE(fromMemory.loadFromMemory(data.read(c.file), trouble));
-    EXPECT_EQ(log.standardError(), "");
-    EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(trouble, "");
+    EXPECT_EQ(log.standardError(), cut ? "[ error ] ofImage: " + line + "\n" : "");
+    EXPECT_EQ(errors, cut ? std::vector<std::string>{line} : std::vector<std::string>{});
+    EXPECT_EQ(trouble, cut ? complaint + "; the JPEG data does not end with its end-of-image marker" : "");
     for (const ofImage* loaded : {&image, &pooled, &fromMemory}) {
         auto pixels = pixelsOf(*loaded);
         ASSERT_NE(pixels, nullptr);
@@ -474,6 +757,17 @@ INSTANTIATE_TEST_SUITE_P(
                                  JPEG_QUALITYSUPERB | JPEG_SUBSAMPLING_444},
                       DecodeKind{"4:2:2, progressive, odd size", "wide.jpg", 129, 31, 24,
                                  JPEG_PROGRESSIVE | JPEG_SUBSAMPLING_422},
+                      // Stored tiles of the kinds met, at the sizes of a tile and half of one.
+                      DecodeKind{"baseline 4:2:0, half a tile", "baseline256.jpg", 256, 256, 24, JPEG_DEFAULT},
+                      DecodeKind{"progressive, a tile", "progressive512.jpg", 512, 512, 24, JPEG_PROGRESSIVE},
+                      DecodeKind{"grey, a tile", "grey512.jpg", 512, 512, 8, JPEG_DEFAULT},
+                      DecodeKind{"4:4:4, half a tile", "fine256.jpg", 256, 256, 24, JPEG_SUBSAMPLING_444},
+                      DecodeKind{"4:2:2, a tile", "wide512.jpg", 512, 512, 24, JPEG_SUBSAMPLING_422},
+                      DecodeKind{"with a comment, a tile", "comment512.jpg", 512, 512, 24, JPEG_DEFAULT,
+                                 Edit::Comment},
+                      DecodeKind{"cut short, half a tile", "cut256.jpg", 256, 256, 24, JPEG_DEFAULT, Edit::CutShort},
+                      DecodeKind{"progressive, cut short, a tile", "progressivecut512.jpg", 512, 512, 24,
+                                 JPEG_PROGRESSIVE, Edit::CutShort},
                       DecodeKind{"PNG with alpha", "alpha.png", 40, 30, 32, PNG_DEFAULT},
                       DecodeKind{"PNG without alpha", "rgb.png", 41, 29, 24, PNG_DEFAULT},
                       DecodeKind{"grey PNG", "grey.png", 17, 9, 8, PNG_DEFAULT}),
@@ -482,21 +776,42 @@ INSTANTIATE_TEST_SUITE_P(
         return name.substr(0, name.find('.')) + "_" + name.substr(name.find('.') + 1);
     });
 
-// A JPEG that FreeImage reads more of (a comment) or complains of (damaged data, where it may go
-// on after an error that stops libjpeg) still goes through FreeImage: its pixels, its one line.
+// The JPEG bytes FreeImage writes for a textured picture.
+std::string savedJpeg(int width, int height, int saveFlags) {
+    FreeImage_Initialise(FALSE);
+    FIBITMAP* dib = texturedBitmap(width, height, 24);
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    FreeImage_SaveToMemory(FIF_JPEG, dib, memory, saveFlags);
+    BYTE* bytes = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &bytes, &size);
+    std::string jpeg(reinterpret_cast<const char*>(bytes), size);
+    FreeImage_CloseMemory(memory);
+    FreeImage_Unload(dib);
+    return jpeg;
+}
+
+// A JPEG that FreeImage reads more of (a comment, wherever it stands) or complains of (damaged
+// data, where it may go on after an error that stops libjpeg) still goes through FreeImage: its
+// pixels, its one line.
 TEST_F(ImageTest, JpegThatFreeImageReadsMoreOfGoesThroughFreeImage) {
     const std::string jpeg = tileJpegBytes(ofColor(10, 120, 200), 64, "14/1/2");
     // Halfway through the pixel data, which follows the scan header.
     const size_t middle = (jpeg.find("\xFF\xDA") + jpeg.size()) / 2;
     const std::string before = jpeg.substr(0, middle), after = jpeg.substr(middle);
     const std::string premature = "FreeImage (JPEG): Corrupt JPEG data: premature end of data segment";
+    const std::string comment("\xFF\xFE\x00\x07kavel", 9);
+    const std::string progressive = savedJpeg(64, 48, JPEG_PROGRESSIVE);
+    const size_t secondScan = progressive.find("\xFF\xDA", progressive.find("\xFF\xDA") + 2);
     const struct {
         const char* name;
         std::string bytes;
         std::string line;  // after "[ error ] ofImage: load(): ", the path standing for PATH
     } cases[] = {
-        {"a comment after the start marker",
-         jpeg.substr(0, 2) + std::string("\xFF\xFE\x00\x07kavel", 9) + jpeg.substr(2), ""},
+        {"a comment after the start marker", jpeg.substr(0, 2) + comment + jpeg.substr(2), ""},
+        {"a comment between progressive scans",
+         progressive.substr(0, secondScan) + comment + progressive.substr(secondScan), ""},
+        {"a comment before the end-of-image marker", jpeg.substr(0, jpeg.size() - 2) + comment + "\xFF\xD9", ""},
         {"a restart marker amid the data", before + "\xFF\xD5" + after, "\"PATH\" may be damaged: " + premature},
         {"20 bytes of the data missing", before + after.substr(20), "\"PATH\" may be damaged: " + premature},
         {"an unknown marker amid the data", before + "\xFF\x99" + after,
