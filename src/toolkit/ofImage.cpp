@@ -127,13 +127,15 @@ private:
 // RGBA. Far beyond any texture or tile, such a file is refused before its pixels are read.
 constexpr unsigned long long kMaxPixels = 8192ULL * 8192ULL;
 
-// The formats that FreeImage sizes only by decoding them, sized from their own header instead.
+// The formats that FreeImage sizes only by decoding them (JNG: its header read decodes the JPEG
+// inside), sized from their own header instead.
 constexpr struct {
     FREE_IMAGE_FORMAT format;
     ofClaimFormat claim;
 } kClaimReaders[] = {{FIF_GIF, ofClaimFormat::Gif}, {FIF_SGI, ofClaimFormat::Sgi},   {FIF_DDS, ofClaimFormat::Dds},
                      {FIF_XBM, ofClaimFormat::Xbm}, {FIF_WBMP, ofClaimFormat::Wbmp}, {FIF_IFF, ofClaimFormat::Iff},
-                     {FIF_J2K, ofClaimFormat::J2k}, {FIF_JP2, ofClaimFormat::Jp2},   {FIF_MNG, ofClaimFormat::Mng}};
+                     {FIF_J2K, ofClaimFormat::J2k}, {FIF_JP2, ofClaimFormat::Jp2},   {FIF_MNG, ofClaimFormat::Mng},
+                     {FIF_JNG, ofClaimFormat::Jng}};
 
 // The size the header claims, read without the pixels: from `bytes` (all the source's) for the
 // formats above, through FreeImage's header read where the format offers one; 0 when neither

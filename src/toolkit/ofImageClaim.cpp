@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "ofJpegFrame.h"
+
 namespace {
 
 // Reads at offsets into the bytes; 0 (or empty text) past their end.
@@ -135,13 +137,27 @@ uint64_t jp2Pixels(const Fields& jp2) {
     return 0;
 }
 
+uint64_t jpegFramePixels(const std::string& jpeg) {
+    const ofJpegFrame frame = ofReadJpegFrame(jpeg);
+    return frame.found ? uint64_t{frame.width} * frame.height : 0;
+}
+
 // The signature, then chunks: big-endian length, name, data, CRC.
-uint64_t mngPixels(const Fields& mng) {
-    for (size_t at = 8; mng.has(at, 8); at += 12 + mng.big(at, 4)) {
-        const std::string_view name = mng.text(at + 4, 4);
-        if (name == "IHDR" || name == "JHDR") return mng.has(at + 8, 8) ? mng.big(at + 8, 4) * mng.big(at + 12, 4) : 0;
+uint64_t mngOrJngPixels(const Fields& file) {
+    uint64_t header = 0;
+    bool sized = false;         // by the first image header met
+    std::string colour, alpha;  // the JPEG data, gathered from its chunks
+    for (size_t at = 8; file.has(at, 8); at += 12 + file.big(at, 4)) {
+        const std::string_view name = file.text(at + 4, 4);
+        const std::string_view data = file.from(at + 8).substr(0, file.big(at, 4));
+        if ((name == "IHDR" || name == "JHDR") && !sized && file.has(at + 8, 8)) {
+            header = file.big(at + 8, 4) * file.big(at + 12, 4);
+            sized = true;
+        }
+        if (name == "JDAT") colour += data;
+        if (name == "JDAA") alpha += data;
     }
-    return 0;
+    return std::max({header, jpegFramePixels(colour), jpegFramePixels(alpha)});
 }
 
 }  // namespace
@@ -157,7 +173,8 @@ unsigned long long ofClaimedPixels(ofClaimFormat format, std::string_view bytes)
         case ofClaimFormat::Iff: return iffPixels(fields);
         case ofClaimFormat::J2k: return j2kPixels(fields);
         case ofClaimFormat::Jp2: return jp2Pixels(fields);
-        case ofClaimFormat::Mng: return mngPixels(fields);
+        case ofClaimFormat::Mng:
+        case ofClaimFormat::Jng: return mngOrJngPixels(fields);
     }
     return 0;
 }

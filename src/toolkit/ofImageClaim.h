@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-enum class ofClaimFormat { Gif, Sgi, Dds, Xbm, Wbmp, Iff, J2k, Jp2, Mng };
+enum class ofClaimFormat { Gif, Sgi, Dds, Xbm, Wbmp, Iff, J2k, Jp2, Mng, Jng };
 
 // Width × height in pixels as the header claims them; 0 when the bytes end before the size or
 // do not hold it where the format puts it.
@@ -17,5 +17,9 @@ enum class ofClaimFormat { Gif, Sgi, Dds, Xbm, Wbmp, Iff, J2k, Jp2, Mng };
 //   size; the logical screen matters only for playback).
 // - XBM: the largest "#define NAME_width N" and "_height N".
 // - JP2: the codestream's (jp2c) size.
-// - MNG: the first embedded image's header (IHDR of a PNG, JHDR of a JNG).
+// - MNG and JNG: the first embedded image's header (IHDR of a PNG, JHDR of a JNG), or the frame
+//   of the JPEG data in its JDAT (or JDAA, alpha) chunks where that claims more: FreeImage
+//   decodes that JPEG at the size of its own frame, whatever the JHDR says (a JNG of 229 bytes
+//   holding a JPEG that claims 39216 × 58152 took 4.4 GB and 14 s, even for FreeImage's header
+//   read).
 unsigned long long ofClaimedPixels(ofClaimFormat format, std::string_view bytes);

@@ -498,6 +498,23 @@ std::string mngClaiming(unsigned width, unsigned height) {
            pngChunk("IEND", "") + pngChunk("MEND", "");
 }
 
+// A JNG of 16 × 16 by its header (JHDR) around the JPEG `jpeg`: FreeImage sizes and decodes it
+// by the JPEG's own frame, whatever the header says; the same JNG inside an MNG.
+std::string jngChunks(const std::string& jpeg) {
+    return pngChunk("JHDR", bigEndian(16, 4) + bigEndian(16, 4) + std::string("\x08\x08\x08\x00\x00\x00\x00\x00", 8)) +
+           pngChunk("JDAT", jpeg) + pngChunk("IEND", "");
+}
+std::string jngHolding(const std::string& jpeg) { return "\x8BJNG\r\n\x1A\n" + jngChunks(jpeg); }
+std::string mngHoldingJng(const std::string& jpeg) {
+    return "\x8AMNG\r\n\x1A\n" +
+           pngChunk("MHDR", bigEndian(16, 4) + bigEndian(16, 4) + bigEndian(1, 4) + std::string(16, '\0')) +
+           jngChunks(jpeg) + pngChunk("MEND", "");
+}
+// Around the fixture oom1.jpg (39216 × 58152), whatever the size asked: 4.4 GB and 14 s each
+// before FreeImage gave up, for its header read of the JNG too.
+std::string jngClaiming(unsigned, unsigned) { return jngHolding(fixtureBytes("jpeg-claims/oom1.jpg")); }
+std::string mngWithJngClaiming(unsigned, unsigned) { return mngHoldingJng(fixtureBytes("jpeg-claims/oom1.jpg")); }
+
 struct ClaimingFile {
     const char* format;
     const char* file;
@@ -527,6 +544,8 @@ const ClaimingFile kClaimingFiles[] = {
 TEST_F(ImageTest, FileThatClaimsAnAbsurdSizeIsRefusedBeforeItsPixelsAreRead) {
     std::vector<ClaimingFile> cases(std::begin(kClaimingFiles), std::end(kClaimingFiles));
     cases.push_back({"TARGA", "huge.jpg", targaClaiming, true});
+    cases.push_back({"JNG", "claim.jng", jngClaiming, true});
+    cases.push_back({"MNG holding a JNG", "jng.mng", mngWithJngClaiming, true});
     for (const ClaimingFile& c : cases) {
         SCOPED_TRACE(c.format);
         const std::string bytes = c.claiming(20000, 20000);
@@ -630,6 +649,17 @@ TEST_F(ImageTest, FileOfAFormatSizedFromItsHeaderLoadsAtThatSize) {
         EXPECT_EQ(image.getHeight(), 3);
         std::string trouble;
         EXPECT_EQ(image.loadFromMemory(bytes, trouble), c.knownInMemory) << trouble;
+    }
+    // A JNG and an MNG around a tile of 16 × 16 load as FreeImage decodes them.
+    for (const auto& [file, bytes] : {std::pair<std::string, std::string>{"tile.jng", jngHolding(tileJpegBytes(ofColor(9, 9, 9), 16))},
+                                      {"tile.mng", mngHoldingJng(tileJpegBytes(ofColor(9, 9, 9), 16))}}) {
+        SCOPED_TRACE(file);
+        data.write(file, bytes);
+        LogCapture quiet;
+        ofImage image;
+        ASSERT_TRUE(image.load(file)) << quiet.standardError();
+        EXPECT_EQ(image.getWidth(), 16);
+        EXPECT_EQ(image.getHeight(), 16);
     }
 }
 
