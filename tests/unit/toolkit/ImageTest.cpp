@@ -519,8 +519,8 @@ struct ClaimingFile {
     const char* format;
     const char* file;
     std::string (*claiming)(unsigned width, unsigned height);
-    bool knownInMemory;      // FreeImage tells the format from the bytes alone (a WBMP only by its name)
-    bool refused = false;    // a format refused whatever its size
+    bool knownInMemory;    // FreeImage tells the format from the bytes alone (a WBMP only by its name)
+    bool refused = false;  // a format refused whatever its size
 };
 
 // A TARGA header, whatever the size asked, as the tile fuzzer found it: 56064 × 17152 pixels.
@@ -535,12 +535,13 @@ std::string targaClaiming(unsigned, unsigned) {
 
 // Exif data (a little-endian TIFF) whose IFD1 holds the JPEG `thumbnail`, as a camera writes it.
 std::string exifHolding(const std::string& thumbnail) {
-    const std::string orientation = littleEndian(0x112, 2) + littleEndian(3, 2) + littleEndian(1, 4) + littleEndian(1, 4);
+    const std::string orientation =
+        littleEndian(0x112, 2) + littleEndian(3, 2) + littleEndian(1, 4) + littleEndian(1, 4);
     const uint64_t ifd1 = 8 + 2 + 12 + 4, at = ifd1 + 2 + 3 * 12 + 4;
-    const std::string thumbnailEntries =
-        littleEndian(0x103, 2) + littleEndian(3, 2) + littleEndian(1, 4) + littleEndian(6, 4) + littleEndian(0x201, 2) +
-        littleEndian(4, 2) + littleEndian(1, 4) + littleEndian(at, 4) + littleEndian(0x202, 2) + littleEndian(4, 2) +
-        littleEndian(1, 4) + littleEndian(thumbnail.size(), 4);
+    const std::string thumbnailEntries = littleEndian(0x103, 2) + littleEndian(3, 2) + littleEndian(1, 4) +
+                                         littleEndian(6, 4) + littleEndian(0x201, 2) + littleEndian(4, 2) +
+                                         littleEndian(1, 4) + littleEndian(at, 4) + littleEndian(0x202, 2) +
+                                         littleEndian(4, 2) + littleEndian(1, 4) + littleEndian(thumbnail.size(), 4);
     return std::string("II*\0", 4) + littleEndian(8, 4) + littleEndian(1, 2) + orientation + littleEndian(ifd1, 4) +
            littleEndian(3, 2) + thumbnailEntries + littleEndian(0, 4) + thumbnail;
 }
@@ -563,7 +564,8 @@ std::string psdResource(unsigned id, const std::string& data) {
 // Photoshop's thumbnail (resource 1036): a header of 28 bytes (JFIF, 16 × 16, 24 bits), the JPEG.
 std::string psdThumbnail(const std::string& jpeg) {
     return psdResource(1036, bigEndian(1, 4) + bigEndian(16, 4) + bigEndian(16, 4) + bigEndian(48, 4) +
-                                 bigEndian(768, 4) + bigEndian(jpeg.size(), 4) + bigEndian(24, 2) + bigEndian(1, 2) + jpeg);
+                                 bigEndian(768, 4) + bigEndian(jpeg.size(), 4) + bigEndian(24, 2) + bigEndian(1, 2) +
+                                 jpeg);
 }
 
 // A PSD of 16 × 16 (RGB, raw) with the image resources `resources`.
@@ -583,7 +585,8 @@ std::string tiffEntry(unsigned tag, unsigned type, uint64_t count, uint64_t valu
 std::string tiffDirectory(unsigned width, unsigned height, const std::string& extra, uint64_t next) {
     const std::string entries = tiffEntry(256, 4, 1, width) + tiffEntry(257, 4, 1, height) + tiffEntry(258, 3, 1, 8) +
                                 tiffEntry(259, 3, 1, 1) + tiffEntry(262, 3, 1, 1) + tiffEntry(273, 4, 1, 8) +
-                                tiffEntry(277, 3, 1, 1) + tiffEntry(278, 4, 1, height) + tiffEntry(279, 4, 1, 256) + extra;
+                                tiffEntry(277, 3, 1, 1) + tiffEntry(278, 4, 1, height) + tiffEntry(279, 4, 1, 256) +
+                                extra;
     return littleEndian(entries.size() / 12, 2) + entries + littleEndian(next, 4);
 }
 
@@ -631,16 +634,20 @@ std::string savedOf16(FREE_IMAGE_FORMAT format) {
 // FreeImage's WebP of 16 × 16 made extended (VP8X), with an EXIF chunk holding `thumbnail`.
 std::string webpHolding(const std::string& thumbnail) {
     const std::string simple = savedOf16(FIF_WEBP);
-    const std::string body = "WEBP" + riffChunk("VP8X", littleEndian(0x08, 4) + littleEndian(15, 3) + littleEndian(15, 3)) +
+    const std::string body = "WEBP" +
+                             riffChunk("VP8X", littleEndian(0x08, 4) + littleEndian(15, 3) + littleEndian(15, 3)) +
                              simple.substr(12) + riffChunk("EXIF", std::string("Exif\0\0", 6) + exifHolding(thumbnail));
     return "RIFF" + littleEndian(body.size(), 4) + body;
 }
 
-// FreeImage's PNG of 16 × 16 with `count` zTXt chunks after its header, each `text` zeros deflated.
+// FreeImage's PNG of 16 × 16 with `count` zTXt chunks after its header, each `text` letters
+// deflated (libpng keeps a text only up to its first zero byte).
 std::string pngWithText(int count, unsigned text) {
-    std::vector<BYTE> zeros(text, 0), deflated(text + text / 100 + 64);
-    const DWORD size = FreeImage_ZLibCompress(deflated.data(), static_cast<DWORD>(deflated.size()), zeros.data(), text);
-    const std::string chunk = pngChunk("zTXt", std::string("Comment\0\0", 9) + std::string(deflated.begin(), deflated.begin() + size));
+    std::vector<BYTE> letters(text, 'a'), deflated(text + text / 100 + 64);
+    const DWORD size =
+        FreeImage_ZLibCompress(deflated.data(), static_cast<DWORD>(deflated.size()), letters.data(), text);
+    const std::string chunk =
+        pngChunk("zTXt", std::string("Comment\0\0", 9) + std::string(deflated.begin(), deflated.begin() + size));
     const std::string png = savedOf16(FIF_PNG);
     std::string chunks;
     for (int i = 0; i < count; ++i) chunks += chunk;
@@ -649,8 +656,8 @@ std::string pngWithText(int count, unsigned text) {
 
 // An icon whose one image is the PNG `png`.
 std::string icoHolding(const std::string& png) {
-    return littleEndian(0, 2) + littleEndian(1, 2) + littleEndian(1, 2) + std::string("\x10\x10\0\0", 4) + littleEndian(1, 2) +
-           littleEndian(32, 2) + littleEndian(png.size(), 4) + littleEndian(22, 4) + png;
+    return littleEndian(0, 2) + littleEndian(1, 2) + littleEndian(1, 2) + std::string("\x10\x10\0\0", 4) +
+           littleEndian(1, 2) + littleEndian(32, 2) + littleEndian(png.size(), 4) + littleEndian(22, 4) + png;
 }
 
 // A PICT (version 2): 512 bytes for the application, the picture's size and frame, the version
@@ -661,7 +668,7 @@ std::string pictClaiming(unsigned width, unsigned height) {
     const std::string pixelMap = bigEndian(0xFF, 4) + bigEndian(0x8000 | std::min(width * 4, 0x3FFFu), 2) + rect +
                                  bigEndian(0, 2) + bigEndian(4, 2) + bigEndian(0, 4) + bigEndian(0x480000, 4) +
                                  bigEndian(0x480000, 4) + bigEndian(16, 2) + bigEndian(32, 2) + bigEndian(3, 2) +
-                                 bigEndian(8, 2) + bigEndian(0, 12);
+                                 bigEndian(8, 2) + std::string(12, '\0');
     std::string rows;
     for (int i = 0; i < 32; ++i) rows += std::string("\x01\x00", 2);
     return std::string(512, '\0') + bigEndian(0, 2) + rect + bigEndian(0x0011, 2) + bigEndian(0x02FF, 2) +
@@ -670,10 +677,10 @@ std::string pictClaiming(unsigned width, unsigned height) {
 }
 
 // An OpenEXR header whose first attribute, of a type the decoder does not know, claims 1 MiB of
-// a file of 92 bytes.
+// a file of 88 bytes.
 std::string exrWithALongAttribute(unsigned, unsigned) {
-    return std::string("\x76\x2F\x31\x01\x02\0\0\0", 8) + std::string("junk\0opaque\0", 12) +
-           littleEndian(1 << 20, 4) + std::string(64, '\0');
+    return std::string("\x76\x2F\x31\x01\x02\0\0\0", 8) + std::string("junk\0opaque\0", 12) + littleEndian(1 << 20, 4) +
+           std::string(64, '\0');
 }
 
 const ClaimingFile kClaimingFiles[] = {
@@ -694,7 +701,8 @@ const ClaimingFile kFilesClaimingBesideTheirHeader[] = {
     {"TARGA", "huge.jpg", targaClaiming, true},
     {"JNG", "claim.jng", jngClaiming, true},
     {"MNG holding a JNG", "jng.mng", mngWithJngClaiming, true},
-    {"JPEG with an Exif thumbnail", "thumbnail.jpg", [](unsigned, unsigned) { return jpegHoldingThumbnail(oom1()); }, true},
+    {"JPEG with an Exif thumbnail", "thumbnail.jpg", [](unsigned, unsigned) { return jpegHoldingThumbnail(oom1()); },
+     true},
     {"JNG with an Exif thumbnail", "thumbnail.jng",
      [](unsigned, unsigned) { return jngHolding(jpegHoldingThumbnail(oom1())); }, true},
     {"PSD thumbnail", "thumbnail.psd", [](unsigned, unsigned) { return psdHolding(psdThumbnail(oom1())); }, true},
@@ -729,10 +737,10 @@ TEST_F(ImageTest, FileThatClaimsAnAbsurdSizeIsRefusedBeforeItsPixelsAreRead) {
         ofImage image;
         EXPECT_FALSE(image.load(c.file));
         EXPECT_FALSE(image.isAllocated());
-        EXPECT_EQ(log.standardError(), "[ error ] ofImage: load(): \"" + data.path(c.file) + "\" " +
-                                           (c.refused ? "is not an image format that can be read"
-                                                      : "claims more than 67108864 pixels") +
-                                           "\n");
+        EXPECT_EQ(log.standardError(),
+                  "[ error ] ofImage: load(): \"" + data.path(c.file) + "\" " +
+                      (c.refused ? "is not an image format that can be read" : "claims more than 67108864 pixels") +
+                      "\n");
         std::string trouble;
         EXPECT_FALSE(image.loadFromMemory(bytes, trouble));
         EXPECT_EQ(trouble, c.knownInMemory && !c.refused ? "it claims more than 67108864 pixels"
