@@ -128,25 +128,45 @@ private:
 constexpr unsigned long long kMaxPixels = 8192ULL * 8192ULL;
 
 // The formats that FreeImage sizes only by decoding them (JNG: its header read decodes the JPEG
-// inside), sized from their own header instead.
+// inside; PSD: the JPEG thumbnails beside the image), sized from their own bytes instead; and
+// those whose header read also decodes or inflates what it finds beside the image (thumbnails,
+// text), sized so first, then by that header read. JPEG bytes are sized from their markers
+// before any decoder runs (FreeImage's header read starts the decompression of a progressive
+// file, taking the memory of its whole image); here their Exif thumbnails are. Other bytes taken
+// for a JPEG by their name are refused at their first two bytes.
 constexpr struct {
     FREE_IMAGE_FORMAT format;
     ofClaimFormat claim;
-} kClaimReaders[] = {{FIF_GIF, ofClaimFormat::Gif}, {FIF_SGI, ofClaimFormat::Sgi},   {FIF_DDS, ofClaimFormat::Dds},
-                     {FIF_XBM, ofClaimFormat::Xbm}, {FIF_WBMP, ofClaimFormat::Wbmp}, {FIF_IFF, ofClaimFormat::Iff},
-                     {FIF_J2K, ofClaimFormat::J2k}, {FIF_JP2, ofClaimFormat::Jp2},   {FIF_MNG, ofClaimFormat::Mng},
-                     {FIF_JNG, ofClaimFormat::Jng}};
+    bool headerReadToo;  // the claim is of what lies beside the image; FreeImage's header read sizes it
+} kClaimReaders[] = {
+    {FIF_GIF, ofClaimFormat::Gif, false},  {FIF_SGI, ofClaimFormat::Sgi, false},   {FIF_DDS, ofClaimFormat::Dds, false},
+    {FIF_XBM, ofClaimFormat::Xbm, false},  {FIF_WBMP, ofClaimFormat::Wbmp, false}, {FIF_IFF, ofClaimFormat::Iff, false},
+    {FIF_J2K, ofClaimFormat::J2k, false},  {FIF_JP2, ofClaimFormat::Jp2, false},   {FIF_MNG, ofClaimFormat::Mng, false},
+    {FIF_JNG, ofClaimFormat::Jng, false},  {FIF_JPEG, ofClaimFormat::Jpeg, false}, {FIF_PSD, ofClaimFormat::Psd, false},
+    {FIF_TIFF, ofClaimFormat::Tiff, true}, {FIF_WEBP, ofClaimFormat::WebP, true},  {FIF_PNG, ofClaimFormat::Png, true},
+    {FIF_ICO, ofClaimFormat::Ico, true}};
+
+// Formats that no check makes cheap, refused before any decoder sees them. A PICT keeps its size
+// in the opcodes of its pixel maps, which only a walk of every opcode finds: one of 702 bytes
+// claiming 20000 × 20000 took 3.1 GB and 13 s. An OpenEXR file of 269 bytes whose header holds an
+// attribute longer than the file kept FreeImage's header read busy until it was stopped after
+// 120 s (it reads on past the end). Neither is a format of map tiles.
+constexpr FREE_IMAGE_FORMAT kRefusedFormats[] = {FIF_PICT, FIF_EXR};
+
+bool readable(FREE_IMAGE_FORMAT format) {
+    return format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format) &&
+           std::find(std::begin(kRefusedFormats), std::end(kRefusedFormats), format) == std::end(kRefusedFormats);
+}
 
 // The size the header claims, read without the pixels: from `bytes` (all the source's) for the
 // formats above, through FreeImage's header read where the format offers one; 0 when neither
 // can tell, or the header does not read.
 unsigned long long claimedPixels(FREE_IMAGE_FORMAT format, const ImageSource& source, std::string_view bytes) {
-    // JPEG bytes were sized from their markers before any decoder ran: FreeImage's header read
-    // starts the decompression of a progressive file, taking the memory of its whole image.
-    // Other bytes taken for a JPEG by their name are refused at their first two bytes.
-    if (format == FIF_JPEG) return 0;
-    for (const auto& reader : kClaimReaders)
-        if (reader.format == format) return ofClaimedPixels(reader.claim, bytes);
+    for (const auto& reader : kClaimReaders) {
+        if (reader.format != format) continue;
+        const unsigned long long claim = ofClaimedPixels(reader.claim, bytes);
+        if (claim > kMaxPixels || !reader.headerReadToo) return claim;
+    }
     if (!FreeImage_FIFSupportsNoPixels(format)) return 0;
     FIBITMAP* header = source.load(format, FIF_LOAD_NOPIXELS);
     if (!header) return 0;
@@ -259,7 +279,7 @@ FIBITMAP* bitmapFrom(const ofPixels& pixels) {
 void decodeInto(Decoding& result, const ImageSource& source, std::string_view bytes, ofPixelPool* pool,
                 std::shared_ptr<ofImageData> spare) {
     result.format = source.format();
-    if (result.format == FIF_UNKNOWN || !FreeImage_FIFSupportsReading(result.format)) {
+    if (!readable(result.format)) {
         result.failure = Decoding::UnknownFormat;
         return;
     }

@@ -519,7 +519,8 @@ struct ClaimingFile {
     const char* format;
     const char* file;
     std::string (*claiming)(unsigned width, unsigned height);
-    bool knownInMemory;  // FreeImage tells the format from the bytes alone (a WBMP only by its name)
+    bool knownInMemory;    // FreeImage tells the format from the bytes alone (a WBMP only by its name)
+    bool refused = false;  // a format refused whatever its size
 };
 
 // A TARGA header, whatever the size asked, as the tile fuzzer found it: 56064 × 17152 pixels.
@@ -530,6 +531,158 @@ std::string targaClaiming(unsigned, unsigned) {
         44);
 }
 
+// ---- files that hold what FreeImage decodes beside the image, made by hand ----------------------
+
+// Exif data (a little-endian TIFF) whose IFD1 holds the JPEG `thumbnail`, as a camera writes it.
+std::string exifHolding(const std::string& thumbnail) {
+    const std::string orientation =
+        littleEndian(0x112, 2) + littleEndian(3, 2) + littleEndian(1, 4) + littleEndian(1, 4);
+    const uint64_t ifd1 = 8 + 2 + 12 + 4, at = ifd1 + 2 + 3 * 12 + 4;
+    const std::string thumbnailEntries = littleEndian(0x103, 2) + littleEndian(3, 2) + littleEndian(1, 4) +
+                                         littleEndian(6, 4) + littleEndian(0x201, 2) + littleEndian(4, 2) +
+                                         littleEndian(1, 4) + littleEndian(at, 4) + littleEndian(0x202, 2) +
+                                         littleEndian(4, 2) + littleEndian(1, 4) + littleEndian(thumbnail.size(), 4);
+    return std::string("II*\0", 4) + littleEndian(8, 4) + littleEndian(1, 2) + orientation + littleEndian(ifd1, 4) +
+           littleEndian(3, 2) + thumbnailEntries + littleEndian(0, 4) + thumbnail;
+}
+
+std::string tileOf16() { return tileJpegBytes(ofColor(9, 9, 9), 16); }
+std::string oom1() { return fixtureBytes("jpeg-claims/oom1.jpg"); }
+
+// A JPEG tile of 16 × 16 with Exif data (APP1, after the start marker) holding `thumbnail`.
+std::string jpegHoldingThumbnail(const std::string& thumbnail) {
+    const std::string jpeg = tileOf16(), exif = std::string("Exif\0\0", 6) + exifHolding(thumbnail);
+    return jpeg.substr(0, 2) + "\xFF\xE1" + bigEndian(exif.size() + 2, 2) + exif + jpeg.substr(2);
+}
+
+// An image resource of a PSD (or of a TIFF's Photoshop tag).
+std::string psdResource(unsigned id, const std::string& data) {
+    return "8BIM" + bigEndian(id, 2) + std::string(2, '\0') + bigEndian(data.size(), 4) + data +
+           std::string(data.size() % 2, '\0');
+}
+
+// Photoshop's thumbnail (resource 1036): a header of 28 bytes (JFIF, 16 × 16, 24 bits), the JPEG.
+std::string psdThumbnail(const std::string& jpeg) {
+    return psdResource(1036, bigEndian(1, 4) + bigEndian(16, 4) + bigEndian(16, 4) + bigEndian(48, 4) +
+                                 bigEndian(768, 4) + bigEndian(jpeg.size(), 4) + bigEndian(24, 2) + bigEndian(1, 2) +
+                                 jpeg);
+}
+
+// A PSD of 16 × 16 (RGB, raw) with the image resources `resources`.
+std::string psdHolding(const std::string& resources) {
+    return "8BPS" + bigEndian(1, 2) + std::string(6, '\0') + bigEndian(3, 2) + bigEndian(16, 4) + bigEndian(16, 4) +
+           bigEndian(8, 2) + bigEndian(3, 2) + bigEndian(0, 4) + bigEndian(resources.size(), 4) + resources +
+           bigEndian(0, 4) + bigEndian(0, 2) + std::string(16 * 16 * 3, '\x80');
+}
+
+std::string tiffEntry(unsigned tag, unsigned type, uint64_t count, uint64_t value) {
+    return littleEndian(tag, 2) + littleEndian(type, 2) + littleEndian(count, 4) +
+           (type == 3 ? littleEndian(value, 2) + littleEndian(0, 2) : littleEndian(value, 4));
+}
+
+// A directory of a width × height grey image whose pixels (256 bytes) stand at 8; `extra` entries
+// (of larger tags) after its own.
+std::string tiffDirectory(unsigned width, unsigned height, const std::string& extra, uint64_t next) {
+    const std::string entries = tiffEntry(256, 4, 1, width) + tiffEntry(257, 4, 1, height) + tiffEntry(258, 3, 1, 8) +
+                                tiffEntry(259, 3, 1, 1) + tiffEntry(262, 3, 1, 1) + tiffEntry(273, 4, 1, 8) +
+                                tiffEntry(277, 3, 1, 1) + tiffEntry(278, 4, 1, height) + tiffEntry(279, 4, 1, 256) +
+                                extra;
+    return littleEndian(entries.size() / 12, 2) + entries + littleEndian(next, 4);
+}
+
+// What a TIFF of 16 × 16 holds beside its image for FreeImage to decode as its thumbnail.
+enum class TiffBeside { NextDirectory, SubDirectory, PhotoshopThumbnail };
+
+// The next directory (the first has Exif data) or the first sub-directory of width × height, or
+// Photoshop resources holding a thumbnail of the JPEG `jpeg`.
+std::string tiffHolding(TiffBeside beside, unsigned width, unsigned height, const std::string& jpeg = "") {
+    const uint64_t first = 8 + 256, after = first + 2 + 10 * 12 + 4;
+    const std::string start = std::string("II*\0", 4) + littleEndian(first, 4) + std::string(256, '\x80');
+    const std::string exif = littleEndian(1, 2) + tiffEntry(0x9000, 7, 4, 0x30333230) + littleEndian(0, 4);
+    const std::string photoshop = psdThumbnail(jpeg);
+    switch (beside) {
+        case TiffBeside::NextDirectory:
+            return start + tiffDirectory(16, 16, tiffEntry(34665, 4, 1, after), after + exif.size()) + exif +
+                   tiffDirectory(width, height, "", 0);
+        case TiffBeside::SubDirectory:
+            return start + tiffDirectory(16, 16, tiffEntry(330, 4, 1, after), 0) + tiffDirectory(width, height, "", 0);
+        case TiffBeside::PhotoshopThumbnail:
+            return start + tiffDirectory(16, 16, tiffEntry(34377, 7, photoshop.size(), after), 0) + photoshop;
+    }
+    return "";
+}
+
+std::string riffChunk(const std::string& name, const std::string& data) {
+    return name + littleEndian(data.size(), 4) + data + std::string(data.size() % 2, '\0');
+}
+
+// The bytes FreeImage writes for a grey picture of 16 × 16 in `format`.
+std::string savedOf16(FREE_IMAGE_FORMAT format) {
+    FreeImage_Initialise(FALSE);
+    FIBITMAP* dib = FreeImage_Allocate(16, 16, 24);
+    FIMEMORY* memory = FreeImage_OpenMemory();
+    FreeImage_SaveToMemory(format, dib, memory, 0);
+    BYTE* bytes = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &bytes, &size);
+    std::string saved(reinterpret_cast<const char*>(bytes), size);
+    FreeImage_CloseMemory(memory);
+    FreeImage_Unload(dib);
+    return saved;
+}
+
+// FreeImage's WebP of 16 × 16 made extended (VP8X), with an EXIF chunk holding `thumbnail`.
+std::string webpHolding(const std::string& thumbnail) {
+    const std::string simple = savedOf16(FIF_WEBP);
+    const std::string body = "WEBP" +
+                             riffChunk("VP8X", littleEndian(0x08, 4) + littleEndian(15, 3) + littleEndian(15, 3)) +
+                             simple.substr(12) + riffChunk("EXIF", std::string("Exif\0\0", 6) + exifHolding(thumbnail));
+    return "RIFF" + littleEndian(body.size(), 4) + body;
+}
+
+// FreeImage's PNG of 16 × 16 with `count` zTXt chunks after its header, each `text` letters
+// deflated (libpng keeps a text only up to its first zero byte).
+std::string pngWithText(int count, unsigned text) {
+    std::vector<BYTE> letters(text, 'a'), deflated(text + text / 100 + 64);
+    const DWORD size =
+        FreeImage_ZLibCompress(deflated.data(), static_cast<DWORD>(deflated.size()), letters.data(), text);
+    const std::string chunk =
+        pngChunk("zTXt", std::string("Comment\0\0", 9) + std::string(deflated.begin(), deflated.begin() + size));
+    const std::string png = savedOf16(FIF_PNG);
+    std::string chunks;
+    for (int i = 0; i < count; ++i) chunks += chunk;
+    return png.substr(0, 33) + chunks + png.substr(33);  // after the signature and IHDR
+}
+
+// An icon whose one image is the PNG `png`.
+std::string icoHolding(const std::string& png) {
+    return littleEndian(0, 2) + littleEndian(1, 2) + littleEndian(1, 2) + std::string("\x10\x10\0\0", 4) +
+           littleEndian(1, 2) + littleEndian(32, 2) + littleEndian(png.size(), 4) + littleEndian(22, 4) + png;
+}
+
+// A PICT (version 2): 512 bytes for the application, the picture's size and frame, the version
+// and header opcodes, then DirectBitsRect: a pixel map of width × height at 32 bits, its source
+// and destination rectangles, a mode, a token of its rows.
+std::string pictClaiming(unsigned width, unsigned height) {
+    const std::string rect = bigEndian(0, 4) + bigEndian(height, 2) + bigEndian(width, 2);
+    const std::string pixelMap = bigEndian(0xFF, 4) + bigEndian(0x8000 | std::min(width * 4, 0x3FFFu), 2) + rect +
+                                 bigEndian(0, 2) + bigEndian(4, 2) + bigEndian(0, 4) + bigEndian(0x480000, 4) +
+                                 bigEndian(0x480000, 4) + bigEndian(16, 2) + bigEndian(32, 2) + bigEndian(3, 2) +
+                                 bigEndian(8, 2) + std::string(12, '\0');
+    std::string rows;
+    for (int i = 0; i < 32; ++i) rows += std::string("\x01\x00", 2);
+    return std::string(512, '\0') + bigEndian(0, 2) + rect + bigEndian(0x0011, 2) + bigEndian(0x02FF, 2) +
+           bigEndian(0x0C00, 2) + bigEndian(0xFFFE0000, 4) + bigEndian(0x480000, 4) + bigEndian(0x480000, 4) + rect +
+           bigEndian(0, 4) + bigEndian(0x9A, 2) + pixelMap + rect + rect + bigEndian(0, 2) + rows + bigEndian(0xFF, 2);
+}
+
+// An OpenEXR header whose first attribute, of a type the decoder does not know, claims 1 MiB of
+// a file of 88 bytes.
+std::string exrWithALongAttribute(unsigned, unsigned) {
+    return std::string("\x76\x2F\x31\x01\x02\0\0\0", 8) + std::string("junk\0opaque\0", 12) + littleEndian(1 << 20, 4) +
+           std::string(64, '\0');
+}
+
 const ClaimingFile kClaimingFiles[] = {
     {"GIF", "claim.gif", gifClaiming, true},     {"SGI", "claim.sgi", sgiClaiming, true},
     {"DDS", "claim.dds", ddsClaiming, true},     {"XBM", "claim.xbm", xbmClaiming, true},
@@ -538,14 +691,43 @@ const ClaimingFile kClaimingFiles[] = {
     {"MNG", "claim.mng", mngClaiming, true},
 };
 
+// Files whose claim lies beside their header (FreeImage decodes it with the image, even for its
+// header read), or whose format is refused, whatever the size asked. Before they were checked,
+// those holding oom1.jpg (39216 × 58152) as a thumbnail took 6.7 GB and 29–72 s each, the TIFFs
+// claiming 20000 × 20000 beside their image 790 MB and 5 s, the PNG and icon with 100 chunks of
+// text 750 MB and 12 s, the PICT 3.1 GB and 13 s; FreeImage's header read of the OpenEXR file
+// was still busy after 120 s (at load 1–14).
+const ClaimingFile kFilesClaimingBesideTheirHeader[] = {
+    {"TARGA", "huge.jpg", targaClaiming, true},
+    {"JNG", "claim.jng", jngClaiming, true},
+    {"MNG holding a JNG", "jng.mng", mngWithJngClaiming, true},
+    {"JPEG with an Exif thumbnail", "thumbnail.jpg", [](unsigned, unsigned) { return jpegHoldingThumbnail(oom1()); },
+     true},
+    {"JNG with an Exif thumbnail", "thumbnail.jng",
+     [](unsigned, unsigned) { return jngHolding(jpegHoldingThumbnail(oom1())); }, true},
+    {"PSD thumbnail", "thumbnail.psd", [](unsigned, unsigned) { return psdHolding(psdThumbnail(oom1())); }, true},
+    {"PSD Exif thumbnail", "exif.psd",
+     [](unsigned, unsigned) { return psdHolding(psdResource(1058, exifHolding(oom1()))); }, true},
+    {"TIFF next directory", "next.tif",
+     [](unsigned width, unsigned height) { return tiffHolding(TiffBeside::NextDirectory, width, height); }, true},
+    {"TIFF sub-directory", "sub.tif",
+     [](unsigned width, unsigned height) { return tiffHolding(TiffBeside::SubDirectory, width, height); }, true},
+    {"TIFF Photoshop thumbnail", "photoshop.tif",
+     [](unsigned, unsigned) { return tiffHolding(TiffBeside::PhotoshopThumbnail, 16, 16, oom1()); }, true},
+    {"WebP Exif thumbnail", "exif.webp", [](unsigned, unsigned) { return webpHolding(oom1()); }, true},
+    {"PNG with 100 chunks of text", "text.png", [](unsigned, unsigned) { return pngWithText(100, 7u << 20); }, true},
+    {"icon of that PNG", "text.ico", [](unsigned, unsigned) { return icoHolding(pngWithText(100, 7u << 20)); }, true},
+    {"PICT", "claim.pct", pictClaiming, true, true},
+    {"OpenEXR", "attribute.exr", exrWithALongAttribute, true, true},
+};
+
 // A file of 35 bytes to a few hundred that claims 20000 × 20000 took 1.1–3.1 GB and 4–45 s in the
 // decoders of these formats, which FreeImage cannot size without decoding; a TARGA header that
-// claims 56064 × 17152 pixels (3.8 GB as RGBA), as the tile fuzzer found it, is sized by FreeImage.
+// claims 56064 × 17152 pixels (3.8 GB as RGBA), as the tile fuzzer found it, is sized by FreeImage;
+// what lies beside the header is sized too, and formats no check makes cheap are refused.
 TEST_F(ImageTest, FileThatClaimsAnAbsurdSizeIsRefusedBeforeItsPixelsAreRead) {
     std::vector<ClaimingFile> cases(std::begin(kClaimingFiles), std::end(kClaimingFiles));
-    cases.push_back({"TARGA", "huge.jpg", targaClaiming, true});
-    cases.push_back({"JNG", "claim.jng", jngClaiming, true});
-    cases.push_back({"MNG holding a JNG", "jng.mng", mngWithJngClaiming, true});
+    cases.insert(cases.end(), std::begin(kFilesClaimingBesideTheirHeader), std::end(kFilesClaimingBesideTheirHeader));
     for (const ClaimingFile& c : cases) {
         SCOPED_TRACE(c.format);
         const std::string bytes = c.claiming(20000, 20000);
@@ -556,11 +738,13 @@ TEST_F(ImageTest, FileThatClaimsAnAbsurdSizeIsRefusedBeforeItsPixelsAreRead) {
         EXPECT_FALSE(image.load(c.file));
         EXPECT_FALSE(image.isAllocated());
         EXPECT_EQ(log.standardError(),
-                  "[ error ] ofImage: load(): \"" + data.path(c.file) + "\" claims more than 67108864 pixels\n");
+                  "[ error ] ofImage: load(): \"" + data.path(c.file) + "\" " +
+                      (c.refused ? "is not an image format that can be read" : "claims more than 67108864 pixels") +
+                      "\n");
         std::string trouble;
         EXPECT_FALSE(image.loadFromMemory(bytes, trouble));
-        EXPECT_EQ(trouble, c.knownInMemory ? "it claims more than 67108864 pixels"
-                                           : "no image format recognised in its first bytes");
+        EXPECT_EQ(trouble, c.knownInMemory && !c.refused ? "it claims more than 67108864 pixels"
+                                                         : "no image format recognised in its first bytes");
         EXPECT_LT(peak.growthMegabytes(), 100);
     }
 }
@@ -650,9 +834,23 @@ TEST_F(ImageTest, FileOfAFormatSizedFromItsHeaderLoadsAtThatSize) {
         std::string trouble;
         EXPECT_EQ(image.loadFromMemory(bytes, trouble), c.knownInMemory) << trouble;
     }
-    // A JNG and an MNG around a tile of 16 × 16 load as FreeImage decodes them.
-    for (const auto& [file, bytes] : {std::pair<std::string, std::string>{"tile.jng", jngHolding(tileJpegBytes(ofColor(9, 9, 9), 16))},
-                                      {"tile.mng", mngHoldingJng(tileJpegBytes(ofColor(9, 9, 9), 16))}}) {
+    // A JNG and an MNG around a tile of 16 × 16 load as FreeImage decodes them; so do files of
+    // 16 × 16 holding such a tile, or a second image of 16 × 16, or a little text, beside them.
+    const std::pair<std::string, std::string> holding[] = {
+        {"tile.jng", jngHolding(tileOf16())},
+        {"tile.mng", mngHoldingJng(tileOf16())},
+        {"thumbnail.jpg", jpegHoldingThumbnail(tileOf16())},
+        {"thumbnail.jng", jngHolding(jpegHoldingThumbnail(tileOf16()))},
+        {"thumbnail.psd", psdHolding(psdThumbnail(tileOf16()))},
+        {"exif.psd", psdHolding(psdResource(1058, exifHolding(tileOf16())))},
+        {"next.tif", tiffHolding(TiffBeside::NextDirectory, 16, 16)},
+        {"sub.tif", tiffHolding(TiffBeside::SubDirectory, 16, 16)},
+        {"photoshop.tif", tiffHolding(TiffBeside::PhotoshopThumbnail, 16, 16, tileOf16())},
+        {"exif.webp", webpHolding(tileOf16())},
+        {"text.png", pngWithText(3, 1000)},
+        {"text.ico", icoHolding(pngWithText(3, 1000))},
+    };
+    for (const auto& [file, bytes] : holding) {
         SCOPED_TRACE(file);
         data.write(file, bytes);
         LogCapture quiet;
