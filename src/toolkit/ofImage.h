@@ -95,8 +95,10 @@ public:
     // image unallocated. A file's trouble is one error line that names it, with the decoder's
     // messages after it: why it failed, or what the decoder complained of in a file it still
     // decoded (a JPEG cut short decodes, the missing part grey). A file whose header claims more
-    // than 8192 × 8192 pixels is refused so before any decoder takes the memory of that claim; so
-    // are a JPEG without a frame header and a file whose memory cannot be had.
+    // than 8192 × 8192 pixels (or holds beside its image a thumbnail, another image or text that
+    // claims that much) is refused so before any decoder takes the memory of that claim; so are a
+    // JPEG without a frame header and a file whose memory cannot be had. PICT and OpenEXR files
+    // are not decoded at all: no check of theirs is cheap.
     bool load(const std::string& path);
     // The same, but the line that load() would log (module "ofImage") is appended to `errors`
     // instead, so that a caller decoding on several threads can log them in its order. The
