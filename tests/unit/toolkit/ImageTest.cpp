@@ -617,11 +617,10 @@ std::string riffChunk(const std::string& name, const std::string& data) {
 }
 
 // The bytes FreeImage writes for a grey picture of 16 × 16 in `format`.
-std::string savedOf16(FREE_IMAGE_FORMAT format) {
-    FreeImage_Initialise(FALSE);
-    FIBITMAP* dib = FreeImage_Allocate(16, 16, 24);
+// The bytes FreeImage saves of `dib` (which it then unloads) in the format, with its flags.
+std::string savedBytes(FREE_IMAGE_FORMAT format, FIBITMAP* dib, int saveFlags) {
     FIMEMORY* memory = FreeImage_OpenMemory();
-    FreeImage_SaveToMemory(format, dib, memory, 0);
+    FreeImage_SaveToMemory(format, dib, memory, saveFlags);
     BYTE* bytes = nullptr;
     DWORD size = 0;
     FreeImage_AcquireMemory(memory, &bytes, &size);
@@ -629,6 +628,11 @@ std::string savedOf16(FREE_IMAGE_FORMAT format) {
     FreeImage_CloseMemory(memory);
     FreeImage_Unload(dib);
     return saved;
+}
+
+std::string savedOf16(FREE_IMAGE_FORMAT format) {
+    FreeImage_Initialise(FALSE);
+    return savedBytes(format, FreeImage_Allocate(16, 16, 24), 0);
 }
 
 // FreeImage's WebP of 16 × 16 made extended (VP8X), with an EXIF chunk holding `thumbnail`.
@@ -1007,16 +1011,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The JPEG bytes FreeImage writes for a textured picture.
 std::string savedJpeg(int width, int height, int saveFlags) {
     FreeImage_Initialise(FALSE);
-    FIBITMAP* dib = texturedBitmap(width, height, 24);
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    FreeImage_SaveToMemory(FIF_JPEG, dib, memory, saveFlags);
-    BYTE* bytes = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &bytes, &size);
-    std::string jpeg(reinterpret_cast<const char*>(bytes), size);
-    FreeImage_CloseMemory(memory);
-    FreeImage_Unload(dib);
-    return jpeg;
+    return savedBytes(FIF_JPEG, texturedBitmap(width, height, 24), saveFlags);
 }
 
 // A JPEG that FreeImage reads more of (a comment, wherever it stands) or complains of (damaged
