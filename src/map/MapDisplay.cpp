@@ -30,20 +30,6 @@ std::string tileName(int x, int y, int z) {
 
 void logFetchFailure(const std::string& why) { ofLogError() << "Failed to fetch map tile: " << why; }
 
-// The service is asked for tiles of 512 pixels; twice that leaves room for a service's own
-// choice. Stored, an 8192-pixel JPEG answered for every tile took 5.4 GB for 16 tiles, and more
-// than 8 GB at the next start's preload.
-constexpr unsigned kMostTilePixels = 1024;  // on each side
-
-// Why a downloaded body is no tile, from its JPEG frame header alone; empty when it may be one.
-std::string notATileBecause(std::string_view body) {
-    const ofJpegFrame frame = ofReadJpegFrame(body);
-    if (!frame.found) return "is not a JPEG (" + frame.problem + ")";
-    if (frame.width <= kMostTilePixels && frame.height <= kMostTilePixels) return "";
-    return "is a JPEG of " + std::to_string(frame.width) + " x " + std::to_string(frame.height) +
-           " pixels, larger than a tile may be (" + std::to_string(kMostTilePixels) + " on each side)";
-}
-
 // ---- start-up preload: listing ---------------------------------------------------------------
 
 struct FolderEntry {
@@ -317,12 +303,13 @@ void MapDisplay::download(const std::string& key, const std::string& tileFile, c
 
 // A stored file is never downloaded again, so only a body that decodes whole takes the tile's
 // name: an error page, or a JPEG cut short (which decodes, its missing part grey), in its place
-// would spoil the tile in every later run. The body must be a JPEG no larger than a tile before
-// any decoder sees it: no other decoder meets what the network sends, and libjpeg is not asked
-// for the memory a hostile frame header claims.
+// would spoil the tile in every later run, and a hostile one would cost its time at every start.
+// The body must be a JPEG within a tile's bytes, size, scans and marker segments before any
+// decoder sees it, and then libjpeg alone decodes it, without a word: no other decoder meets what
+// the network sends.
 void MapDisplay::storeDownload(const std::string& key, const std::string& tileFile, const ofBuffer& body) {
     const std::string_view bytes(body.getData(), body.size());
-    const std::string notATile = notATileBecause(bytes);
+    const std::string notATile = ofJpegTileProblem(bytes);
     if (!notATile.empty()) {
         logFetchFailure("the answer for " + tileFile + " " + notATile);
         return;
@@ -330,10 +317,6 @@ void MapDisplay::storeDownload(const std::string& key, const std::string& tileFi
     ofImage image;
     std::string trouble;
     if (!image.loadFromMemory(bytes, trouble)) {
-        logFetchFailure("the answer for " + tileFile + " is not an image (" + trouble + ")");
-        return;
-    }
-    if (!trouble.empty()) {
         logFetchFailure("the answer for " + tileFile + " is incomplete or damaged (" + trouble + ")");
         return;
     }

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,13 +17,12 @@
 #include <new>
 #include <sstream>
 
-#include <jpeglib.h>
-
 #include "ofFileUtils.h"
 #include "ofGraphics.h"
 #include "ofGlyphAtlas.h"
 #include "ofGraphicsState.h"
 #include "ofImageClaim.h"
+#include "ofJpegDecoder.h"
 #include "ofJpegFrame.h"
 #include "ofLog.h"
 
@@ -301,125 +299,46 @@ void decodeInto(Decoding& result, const ImageSource& source, std::string_view by
 
 // ---- JPEGs straight into their pixels --------------------------------------------------------
 //
-// A textured tile of 512 × 512 took 2.0–2.3 ms on one thread through FreeImage: its decode into
-// a bitmap of its own, its swap of red and blue, a second read of the header for the size check,
-// our copy into zeroed RGBA and the page faults of both. libjpeg (the library FreeImage decodes
-// JPEGs with) writing RGBA rows into the image's pixels itself takes 1.6–1.9 ms, about 0.5 ms of
-// it the first touch of those pixels. It is set up as FreeImage sets it up by default (fast
-// integer transform, no fancy upsampling), so the pixels are the same bytes. Only a file that
-// FreeImage would read as it comes goes this way: grey, YCbCr or RGB, no markers that FreeImage
-// reads (comments, Exif, ICC profiles and the like, wherever they stand), and not one word from
-// libjpeg: a warning or an error sends the file through FreeImage after all, which reports its
-// trouble and gives its pixels as ever (it even goes on past some errors that stop libjpeg). Its
-// pixels then go into the memory this route took for them: damaged tiles would otherwise hold
-// twice their memory for the run, their first share still resident in its pool block.
-
-// libjpeg stops here, at its first error or warning.
-struct JpegStop {
-    jpeg_error_mgr manager;  // first, so that libjpeg's pointer to it is one to this
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void stopJpeg(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegStop*>(info->err)->jump, 1); }
-
-// Level -1 is a warning (damaged data the decoder works around); higher levels are traces.
-void stopJpegAtWarning(j_common_ptr info, int level) {
-    if (level < 0) stopJpeg(info);
-}
-
-void sayNothing(j_common_ptr) {}
-
-// One JPEG in memory. Every libjpeg call runs under setjmp in a function that holds no object
-// made after it, so that a stop leaves nothing behind.
-class JpegReader {
-public:
-    explicit JpegReader(std::string_view jpeg) : bytes(jpeg) {
-        info.err = jpeg_std_error(&stop.manager);
-        stop.manager.error_exit = stopJpeg;
-        stop.manager.emit_message = stopJpegAtWarning;
-        stop.manager.output_message = sayNothing;
-    }
-    ~JpegReader() { jpeg_destroy_decompress(&info); }
-    JpegReader(const JpegReader&) = delete;
-    JpegReader& operator=(const JpegReader&) = delete;
-
-    // True when the header read cleanly and the file is one to decode here; the size is then known.
-    bool readHeader() {
-        if (setjmp(stop.jump)) return false;
-        jpeg_create_decompress(&info);
-        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
-                     static_cast<unsigned long>(bytes.size()));
-        // Saved only to be seen: FreeImage reads these.
-        jpeg_save_markers(&info, JPEG_COM, 1);
-        for (int app = 1; app < 16; ++app) jpeg_save_markers(&info, JPEG_APP0 + app, 1);
-        if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.marker_list != nullptr) return false;
-        const bool grey = info.jpeg_color_space == JCS_GRAYSCALE && info.num_components == 1;
-        const bool colour =
-            (info.jpeg_color_space == JCS_YCbCr || info.jpeg_color_space == JCS_RGB) && info.num_components == 3;
-        if (!grey && !colour) return false;
-        info.dct_method = JDCT_IFAST;
-        info.do_fancy_upsampling = FALSE;
-        info.out_color_space = JCS_EXT_RGBA;
-        jpeg_calc_output_dimensions(&info);
-        return info.output_components == 4;
-    }
-    int width() const { return static_cast<int>(info.output_width); }
-    int height() const { return static_cast<int>(info.output_height); }
-
-    // Decodes into width × height × 4 bytes, rows top down, through `rows` (a table of height
-    // entries); false at the first word from libjpeg, or when a marker that FreeImage reads
-    // stood between the scans or after the last.
-    bool readPixels(uint8_t* rgba, JSAMPROW* rows) {
-        for (size_t y = 0; y < info.output_height; ++y) rows[y] = rgba + y * info.output_width * 4;
-        if (setjmp(stop.jump)) return false;
-        jpeg_start_decompress(&info);
-        // All rows in one call, so that libjpeg needs no row of its own to copy from.
-        while (info.output_scanline < info.output_height)
-            jpeg_read_scanlines(&info, rows + info.output_scanline, info.output_height - info.output_scanline);
-        // On to the end-of-image marker first, as jpeg_finish_decompress goes, so that the markers
-        // after the last scan are in the list too: jpeg_finish_decompress empties it.
-        int status = JPEG_SUSPENDED;
-        do status = jpeg_consume_input(&info);
-        while (status != JPEG_REACHED_EOI && status != JPEG_SUSPENDED);
-        const bool noMarkers = info.marker_list == nullptr;
-        jpeg_finish_decompress(&info);
-        return noMarkers;
-    }
-
-private:
-    std::string_view bytes;
-    jpeg_decompress_struct info{};
-    JpegStop stop{};
-};
+// libjpeg writes a JPEG's pixels into the image itself (ofJpegDecoder), faster than FreeImage's
+// decode and copy. A file that libjpeg has a word about, or whose colours it cannot give as RGBA,
+// goes through FreeImage after all, which reports its trouble and gives its pixels as ever (it
+// even goes on past some errors that stop libjpeg). Its pixels then go into the memory this route
+// took for them: damaged tiles would otherwise hold twice their memory for the run, their first
+// share still resident in its pool block.
 
 bool startsAsJpeg(std::string_view bytes) {
     return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
            static_cast<unsigned char>(bytes[1]) == 0xD8;
 }
 
-// The JPEG route for bytes that are a JPEG to decode here: true when it settled the decode
-// (result.pixels, or no memory for them). Otherwise FreeImage decodes, and `spare` holds the
-// memory taken for pixels that libjpeg gave up on, if any.
+// libjpeg's decode into an image of the pool's memory (or its own); `image` holds that memory
+// once it was taken, whatever the decode's end.
+ofJpegDecoding decodeJpeg(Decoding& result, std::string_view bytes, ofPixelPool* pool,
+                          std::shared_ptr<ofImageData>& image) {
+    return ofDecodeJpeg(bytes, [&](int width, int height) -> uint8_t* {
+        image = blankImage(result, width, height, pool);
+        return image ? image->rgba.data() : nullptr;
+    });
+}
+
+// The JPEG route for bytes that are a JPEG: true when it settled the decode (result.pixels, or no
+// memory for them). Otherwise FreeImage decodes, and `spare` holds the memory taken for pixels
+// that libjpeg gave up on, if any.
 bool decodeJpegDirectly(Decoding& result, std::string_view bytes, ofPixelPool* pool,
                         std::shared_ptr<ofImageData>& spare) {
-    if (!startsAsJpeg(bytes) || bytes.size() > UINT32_MAX) return false;
-    JpegReader reader(bytes);
-    if (!reader.readHeader()) return false;
-    const size_t height = static_cast<size_t>(reader.height());
-    std::unique_ptr<JSAMPROW[]> rows(new (std::nothrow) JSAMPROW[height]);
-    if (!rows) {
-        noMemory(result, height * sizeof(JSAMPROW));
-        return true;
+    if (!startsAsJpeg(bytes)) return false;
+    std::shared_ptr<ofImageData> image;
+    const ofJpegDecoding decoding = decodeJpeg(result, bytes, pool, image);
+    switch (decoding.end) {
+        case ofJpegDecoding::Decoded:
+            result.format = FIF_JPEG;
+            result.pixels = std::move(image);
+            return true;
+        case ofJpegDecoding::NoMemory: noMemory(result, decoding.bytesWanted); return true;
+        case ofJpegDecoding::Complaint:
+        case ofJpegDecoding::OtherColours: spare = std::move(image); return false;
     }
-    std::shared_ptr<ofImageData> image = blankImage(result, reader.width(), reader.height(), pool);
-    if (!image) return true;
-    if (!reader.readPixels(image->rgba.data(), rows.get())) {
-        spare = std::move(image);
-        return false;
-    }
-    result.format = FIF_JPEG;
-    result.pixels = std::move(image);
-    return true;
+    return false;
 }
 
 // A file's bytes, for the size checks and the JPEG route: read at once up to 64 MiB; mapped
@@ -546,29 +465,6 @@ std::string troubleLine(const Decoding& decoding, const std::string& path) {
         case Decoding::None: break;
     }
     return messages.empty() ? "" : "load(): " + quoted + " may be damaged" + messages;
-}
-
-// What keeps bytes in memory from being a whole image, in words without a file name; empty
-// when they are one.
-std::string troubleOf(const Decoding& decoding, std::string_view bytes) {
-    switch (decoding.failure) {
-        case Decoding::UnknownFormat: return "no image format recognised in its first bytes";
-        case Decoding::TooLarge: return "it claims more than " + std::to_string(kMaxPixels) + " pixels";
-        case Decoding::NoFrameHeader: return decoding.why;
-        case Decoding::NoMemory:
-            return "it needs " + std::to_string(decoding.bytesWanted) + " bytes of memory that could not be had";
-        case Decoding::Undecodable:
-            return decoding.messages.empty() ? "the decoder gave no pixels" : joined(decoding.messages);
-        case Decoding::None: break;
-    }
-    std::vector<std::string> trouble = decoding.messages;
-    // The decoder of a JPEG cut short makes up the missing end; only the end-of-image marker
-    // shows that none is missing.
-    const bool endsWithMarker = bytes.size() >= 2 && static_cast<unsigned char>(bytes[bytes.size() - 2]) == 0xFF &&
-                                static_cast<unsigned char>(bytes.back()) == 0xD9;
-    if (decoding.format == FIF_JPEG && !endsWithMarker)
-        trouble.emplace_back("the JPEG data does not end with its end-of-image marker");
-    return joined(trouble);
 }
 
 // The pixels of the file, or null with its one line logged (or deferred).
@@ -704,15 +600,25 @@ bool ofImage::loadDeferringErrors(const std::string& path, std::vector<std::stri
 
 bool ofImage::loadFromMemory(std::string_view bytes, std::string& trouble) {
     data.reset();
-    trouble.clear();
-    if (bytes.empty() || bytes.size() > UINT32_MAX) {  // FreeImage counts memory in 32 bits
-        trouble = bytes.empty() ? "no bytes" : "more bytes than an image is read from";
+    trouble = ofJpegTileProblem(bytes);
+    if (!trouble.empty()) {
+        trouble = "it " + trouble;
         return false;
     }
-    Decoding decoding = decode(ImageSource(bytes), bytes, bytes, nullptr);
-    trouble = troubleOf(decoding, bytes);
-    data = std::move(decoding.pixels);
-    return data != nullptr;
+    Decoding result;
+    std::shared_ptr<ofImageData> image;
+    const ofJpegDecoding decoding = decodeJpeg(result, bytes, nullptr, image);
+    switch (decoding.end) {
+        case ofJpegDecoding::Decoded: data = std::move(image); return true;
+        case ofJpegDecoding::NoMemory:
+            trouble = "it needs " + std::to_string(decoding.bytesWanted) + " bytes of memory that could not be had";
+            return false;
+        case ofJpegDecoding::OtherColours:
+            trouble = "its colours are not grey, YCbCr or RGB";
+            return false;
+        case ofJpegDecoding::Complaint: trouble = decoding.complaint; return false;
+    }
+    return false;
 }
 
 bool ofImage::isAllocated() const { return data != nullptr; }

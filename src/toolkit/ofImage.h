@@ -1,5 +1,5 @@
 // Images: decoded into 8-bit RGBA pixels, rows top down (JPEGs by libjpeg straight into them,
-// other formats through FreeImage); the OpenGL renderer makes the texture on first draw, and the
+// see ofJpegDecoder; other formats, and JPEGs libjpeg has a word about, through FreeImage); the OpenGL renderer makes the texture on first draw, and the
 // pixels give it back when the last copy of the image that holds them goes. Copies share the
 // pixels. Images may be loaded on several threads at once; drawing stays on the thread of the
 // window.
@@ -104,10 +104,11 @@ public:
     // instead, so that a caller decoding on several threads can log them in its order. The
     // pixels come from `pool` when one is given.
     bool loadDeferringErrors(const std::string& path, std::vector<std::string>& errors, ofPixelPool* pool = nullptr);
-    // Decodes an image held in memory (a downloaded body) and logs nothing. True when it gave
-    // pixels. `trouble` says why it gave none, or else what makes it less than whole: the
-    // decoder's complaints, or a JPEG that does not end with its end-of-image marker. Empty
-    // when the image decoded whole. Refused as load() refuses.
+    // Decodes a map tile held in memory (a downloaded body): a JPEG within what ofJpegTileProblem
+    // allows, decoded by libjpeg alone, and logs nothing. True when it gave every pixel without a
+    // word from libjpeg; otherwise `trouble` says why there are none: the tile problem (after
+    // "it "), libjpeg's first warning or error, colours other than grey or RGB, or memory that
+    // could not be had. No other decoder meets these bytes.
     bool loadFromMemory(std::string_view bytes, std::string& trouble);
     bool isAllocated() const;
     void clear();

@@ -1,5 +1,8 @@
 #include "ofJpegFrame.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 // Marker codes (the byte after 0xFF).
@@ -16,26 +19,47 @@ class MarkerWalk {
 public:
     explicit MarkerWalk(std::string_view b) : bytes(b) {}
 
-    bool atEnd() const { return pos >= bytes.size(); }
+    size_t at() const { return pos; }
     bool has(size_t count) const { return bytes.size() - pos >= count; }
     unsigned byte(size_t offset = 0) const { return static_cast<unsigned char>(bytes[pos + offset]); }
     unsigned word(size_t offset) const { return byte(offset) << 8 | byte(offset + 1); }
     void skip(size_t count) { pos += count < bytes.size() - pos ? count : bytes.size() - pos; }
 
-    // The code of the next marker, or -1 at the end of the bytes.
-    int nextMarker() {
-        while (!atEnd()) {
+    // The code of the next marker, or -1 at the end of the bytes; `markerAt` is then the offset
+    // of its last 0xFF.
+    int nextMarker(size_t& markerAt) {
+        while (pos < bytes.size()) {
             if (byte() != 0xFF) {
                 ++pos;  // a stray byte
                 continue;
             }
-            while (!atEnd() && byte() == 0xFF) ++pos;
-            if (atEnd()) break;
+            while (pos < bytes.size() && byte() == 0xFF) ++pos;
+            if (pos >= bytes.size()) break;
             const unsigned code = byte();
+            markerAt = pos - 1;
             ++pos;
             if (code != 0) return static_cast<int>(code);  // 0xFF 0x00 is data, not a marker
         }
         return -1;
+    }
+
+    // Over a scan's entropy-coded data to the 0xFF of the marker that ends it: stuffed zeros and
+    // restart markers belong to the data, as libjpeg's entropy decoders read them.
+    void skipEntropyCodedData() {
+        while (pos < bytes.size()) {
+            const void* found = std::memchr(bytes.data() + pos, 0xFF, bytes.size() - pos);
+            if (!found) {
+                pos = bytes.size();
+                return;
+            }
+            pos = static_cast<size_t>(static_cast<const char*>(found) - bytes.data());
+            size_t next = pos + 1;
+            while (next < bytes.size() && static_cast<unsigned char>(bytes[next]) == 0xFF) ++next;
+            if (next >= bytes.size()) return;
+            const unsigned code = static_cast<unsigned char>(bytes[next]);
+            if (code != 0 && !isRestart(code)) return;
+            pos = next + 1;
+        }
     }
 
 private:
@@ -43,39 +67,104 @@ private:
     size_t pos = 2;  // after the start-of-image marker
 };
 
-ofJpegFrame none(const std::string& why) {
-    ofJpegFrame frame;
-    frame.problem = why;
-    return frame;
+std::string noFrame(ofJpegLayout& layout, const std::string& why) {
+    layout.frame.problem = why;
+    return why;
+}
+
+// Takes the frame header at the walk's position (its length first); false when it is cut short.
+bool readFrameHeader(const MarkerWalk& walk, ofJpegFrame& frame) {
+    // length, sample precision, height, width, components
+    if (!walk.has(7)) return false;
+    frame.height = walk.word(3);
+    frame.width = walk.word(5);
+    frame.components = walk.has(8) ? walk.byte(7) : 0;
+    frame.found = true;
+    return true;
+}
+
+// The walk of ofReadJpegLayout, ended at the frame header when `untilFrame`.
+ofJpegLayout walkMarkers(std::string_view bytes, unsigned mostSegments, unsigned mostScans, bool untilFrame) {
+    ofJpegLayout layout;
+    if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
+        static_cast<unsigned char>(bytes[1]) != kStartOfImage) {
+        noFrame(layout, "it does not begin with a JPEG start-of-image marker");
+        return layout;
+    }
+    MarkerWalk walk(bytes);
+    for (;;) {
+        size_t markerAt = 0;
+        const int marker = walk.nextMarker(markerAt);
+        const bool frameFound = layout.frame.found;
+        if (marker < 0) {
+            if (!frameFound) noFrame(layout, "the JPEG data ends before its frame header");
+            return layout;
+        }
+        const unsigned code = static_cast<unsigned>(marker);
+        if (code == kEndOfImage) {
+            if (!frameFound) noFrame(layout, "the JPEG data ends (end-of-image marker) before its frame header");
+            if (frameFound) layout.end = walk.at();
+            return layout;
+        }
+        if (code == kStartOfImage) {
+            if (!frameFound) noFrame(layout, "the JPEG data starts again before its frame header");
+            return layout;  // libjpeg refuses a second start
+        }
+        if (isRestart(code) || code == kTemporary) continue;  // markers without a segment
+        if (code == kStartOfScan && !frameFound) {
+            noFrame(layout, "the JPEG data has a scan before its frame header");
+            return layout;
+        }
+        if (!walk.has(2)) {
+            if (!frameFound) noFrame(layout, "the JPEG data ends before its frame header");
+            return layout;
+        }
+        if (isFrameHeader(code) && !frameFound) {
+            if (!readFrameHeader(walk, layout.frame)) noFrame(layout, "the JPEG frame header is cut short");
+            if (!layout.frame.found || untilFrame) return layout;
+        }
+        const unsigned length = walk.word(0);  // counts itself
+        // libjpeg skips what the length gives; a length below 2 is only the two bytes read.
+        walk.skip(length < 2 ? 2 : length);
+        if (code == kStartOfScan) {
+            walk.skipEntropyCodedData();
+            ++layout.scans;
+        }
+        layout.segments.push_back({code, markerAt, walk.at() - markerAt});
+        if (layout.segments.size() > mostSegments || layout.scans > mostScans) return layout;
+    }
 }
 
 }  // namespace
 
+ofJpegLayout ofReadJpegLayout(std::string_view bytes, unsigned mostSegments, unsigned mostScans) {
+    return walkMarkers(bytes, mostSegments, mostScans, false);
+}
+
 ofJpegFrame ofReadJpegFrame(std::string_view bytes) {
-    if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
-        static_cast<unsigned char>(bytes[1]) != kStartOfImage)
-        return none("it does not begin with a JPEG start-of-image marker");
-    MarkerWalk walk(bytes);
-    for (;;) {
-        const int marker = walk.nextMarker();
-        if (marker < 0) return none("the JPEG data ends before its frame header");
-        const unsigned code = static_cast<unsigned>(marker);
-        if (code == kStartOfScan) return none("the JPEG data has a scan before its frame header");
-        if (code == kEndOfImage) return none("the JPEG data ends (end-of-image marker) before its frame header");
-        if (code == kStartOfImage) return none("the JPEG data starts again before its frame header");
-        if (isRestart(code) || code == kTemporary) continue;  // markers without a segment
-        if (!walk.has(2)) return none("the JPEG data ends before its frame header");
-        const unsigned length = walk.word(0);  // counts itself
-        if (isFrameHeader(code)) {
-            // length, sample precision, height, width
-            if (!walk.has(7)) return none("the JPEG frame header is cut short");
-            ofJpegFrame frame;
-            frame.height = walk.word(3);
-            frame.width = walk.word(5);
-            frame.found = true;
-            return frame;
-        }
-        // libjpeg skips what the length gives; a length below 2 is only the two bytes read.
-        walk.skip(length < 2 ? 2 : length);
-    }
+    return walkMarkers(bytes, UINT32_MAX, UINT32_MAX, true).frame;
+}
+
+std::string ofJpegTileProblem(std::string_view bytes) {
+    if (bytes.size() > kMostTileBytes)
+        return "is " + std::to_string(bytes.size()) + " bytes, more than a tile may be (" +
+               std::to_string(kMostTileBytes) + ")";
+    const ofJpegLayout layout = ofReadJpegLayout(bytes);
+    const ofJpegFrame& frame = layout.frame;
+    if (!frame.found) return "is not a JPEG (" + frame.problem + ")";
+    if (frame.width > kMostTileSide || frame.height > kMostTileSide)
+        return "is a JPEG of " + std::to_string(frame.width) + " x " + std::to_string(frame.height) +
+               " pixels, larger than a tile may be (" + std::to_string(kMostTileSide) + " on each side)";
+    if (frame.components != 1 && frame.components != 3)
+        return "is a JPEG of " + std::to_string(frame.components) +
+               " colour components, which a tile does not have (1, grey, or 3, colour)";
+    if (layout.scans > kMostTileScans)
+        return "is a JPEG of more scans than a tile may have (" + std::to_string(kMostTileScans) + ")";
+    if (layout.segments.size() > kMostTileSegments)
+        return "is a JPEG of more marker segments than a tile may have (" + std::to_string(kMostTileSegments) + ")";
+    if (layout.end == std::string_view::npos)
+        return "is incomplete or damaged (the JPEG data does not end with its end-of-image marker)";
+    if (layout.end < bytes.size())
+        return "has " + std::to_string(bytes.size() - layout.end) + " bytes after its end-of-image marker";
+    return "";
 }

@@ -1,23 +1,78 @@
-// The size of a JPEG image as its frame header (the SOF marker segment) gives it, found by
-// walking the file's markers the way libjpeg walks them, without decoding anything. A damaged
-// or hostile file may claim any size, and libjpeg takes the memory for that size (for a
-// progressive file, the coefficients of the whole image) as soon as it starts to decode, so
-// callers check the claim here first: it costs no more than reading the bytes before the frame
-// header.
+// What JPEG bytes are, read from their markers the way libjpeg reads them, without decoding
+// anything: the size the frame header (the SOF marker segment) claims, the marker segments and
+// scans up to the end-of-image marker, and whether they are within what one map tile may cost.
+//
+// A damaged or hostile file may claim any size, and libjpeg takes the memory for that size (for a
+// progressive file, the coefficients of the whole image) as soon as it starts to decode. Its time
+// grows with more than the pixels: each scan of a progressive file is one more pass over the
+// whole frame (a flat 1024 × 1024 file of 100 KB whose last scan was repeated 6,753 times took
+// 5.2 s), and every marker segment it saves goes into a list that it walks to its end for each
+// new one (25,000 empty comments took 1.33 s). So callers check the bytes here first: the walk
+// costs no more than reading them once.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// A tile service is asked for tiles of 512 pixels; twice that leaves room for a service's own
+// choice. Stored, an 8192-pixel JPEG answered for every tile took 5.4 GB for 16 tiles.
+constexpr unsigned kMostTileSide = 1024;  // pixels on each side
+// The largest real tile of that size: a detailed 1024 × 1024 photo at quality 100 with 4:4:4
+// sampling is 1.9 MB; twice that, rounded up.
+constexpr size_t kMostTileBytes = size_t{4} << 20;
+// libjpeg's standard progressive scripts write 10 scans for a colour image and 6 for a grey one.
+// At 64 the costliest 1024 × 1024 progression libjpeg accepts without a word decodes in about
+// 60 ms on one core here; each further scan of it adds about 1 ms.
+constexpr unsigned kMostTileScans = 64;
+// Every segment with a length, scans included. A progressive file of 64 scans with its own
+// Huffman tables before each, quantisation tables, Exif, an ICC profile split into the 64 KB
+// chunks that kMostTileBytes allows, comments: well under 256.
+constexpr unsigned kMostTileSegments = 256;
 
 struct ofJpegFrame {
     unsigned width = 0, height = 0;  // pixels, as the frame header gives them (0: defined later, a file libjpeg refuses)
+    unsigned components = 0;         // colour components: 1 grey, 3 YCbCr or RGB, 4 CMYK or YCCK
     bool found = false;              // a frame header was found, in full
     std::string problem;             // why none was found; empty when found
 };
 
-// Like libjpeg: the bytes must begin with the start-of-image marker; stray bytes between
-// marker segments, fill bytes (0xFF) and stuffed zeros (0xFF 0x00) are skipped, segments are
-// skipped by their length, and the first frame header met is the one taken. A scan, an
+// One marker segment: its marker (0xFF and the code), its length and its data. A scan's segment
+// runs on over its entropy-coded data, restart markers included, to the next marker.
+struct ofJpegSegment {
+    unsigned code = 0;  // the byte after 0xFF
+    size_t at = 0;      // offset of the marker's 0xFF in the bytes
+    size_t size = 0;    // bytes from `at` to the segment's end (the next marker's fill bytes or 0xFF)
+};
+
+// What a walk from the start-of-image marker found, up to the first end-of-image marker.
+struct ofJpegLayout {
+    ofJpegFrame frame;                    // the first frame header
+    std::vector<ofJpegSegment> segments;  // in file order, scans included; at most mostSegments + 1
+    unsigned scans = 0;                   // start-of-scan (SOS) markers met
+    size_t end = std::string_view::npos;  // just past the first end-of-image marker; npos when none came
+};
+
+// Like libjpeg: the bytes must begin with the start-of-image marker; stray bytes between marker
+// segments, fill bytes (0xFF) and stuffed zeros (0xFF 0x00) are skipped, markers without a
+// segment (RSTn, TEM) passed, every other segment is skipped by its length (one below 2 counts
+// as its two length bytes alone), and the first frame header met is the one taken. A scan, an
 // end-of-image marker, a second start-of-image marker or the end of the bytes met before any
-// frame header means there is none.
+// frame header means there is none, and the walk ends there. Otherwise it goes on through the
+// scans' entropy-coded data (stuffed zeros and restart markers are data there) to the first
+// end-of-image marker, and stops early once more than `mostSegments` segments or more than
+// `mostScans` scans are met.
+ofJpegLayout ofReadJpegLayout(std::string_view bytes, unsigned mostSegments = kMostTileSegments,
+                              unsigned mostScans = kMostTileScans);
+
+// The first frame header, as libjpeg takes it; the walk ends there.
 ofJpegFrame ofReadJpegFrame(std::string_view bytes);
+
+// Why the bytes cannot be a map tile, judged from their size and markers alone, worded to follow
+// "the answer for FILE " (for instance "is not a JPEG (it does not begin with a JPEG
+// start-of-image marker)"); empty when libjpeg may decode them. A tile is one JPEG of at most
+// kMostTileBytes bytes and kMostTileSide pixels on each side, grey or three-component colour,
+// of at most kMostTileScans scans and kMostTileSegments segments, ending with its end-of-image
+// marker.
+std::string ofJpegTileProblem(std::string_view bytes);

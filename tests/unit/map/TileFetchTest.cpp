@@ -376,8 +376,7 @@ TEST_F(TileFetchTest, AnswerThatIsNoWholeTileLeavesNoFile) {
     const auto tooLarge = [&](const std::string& size) {
         return answer + "is a JPEG of " + size + " pixels, larger than a tile may be (1024 on each side)\n";
     };
-    const std::string cutShort = "FreeImage (JPEG): Premature end of JPEG file; "
-                                 "the JPEG data does not end with its end-of-image marker";
+    const std::string cutShort = "the JPEG data does not end with its end-of-image marker";
     const struct {
         const char* base;
         std::string line;

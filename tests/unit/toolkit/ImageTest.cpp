@@ -326,13 +326,20 @@ TEST_F(ImageTest, FileTroubleIsOneLineWithTheFileName) {
     }
 }
 
-// A downloaded body is decoded in memory; only a clean decode that, for a JPEG, reaches the
-// end-of-image marker counts as whole.
-TEST_F(ImageTest, MemoryDecodeTellsWhatKeepsTheBytesFromAWholeImage) {
+// A downloaded body is decoded in memory by libjpeg alone: only a JPEG within a tile's limits
+// that decodes without a word from libjpeg is one; anything else gives no pixels and says why.
+TEST_F(ImageTest, MemoryDecodeTellsWhatKeepsTheBytesFromAWholeTile) {
     const std::string jpeg = tileJpegBytes(ofColor(10, 120, 200), 256, "14/8536/5892");
     ofPixels pixels(4, 4, 3);
     ASSERT_TRUE(ofSaveImage(pixels, "whole.png"));
-    const std::string endMarker = "the JPEG data does not end with its end-of-image marker";
+    const std::string notJpeg = "it is not a JPEG (it does not begin with a JPEG start-of-image marker)";
+    const std::string unended =
+        "it is incomplete or damaged (the JPEG data does not end with its end-of-image marker)";
+    const auto tooLarge = [](const std::string& size) {
+        return "it is a JPEG of " + size + " pixels, larger than a tile may be (1024 on each side)";
+    };
+    // Halfway through the pixel data, which follows the scan header.
+    const size_t middle = (jpeg.find("\xFF\xDA") + jpeg.size()) / 2;
     const struct {
         const char* name;
         std::string bytes;
@@ -340,20 +347,19 @@ TEST_F(ImageTest, MemoryDecodeTellsWhatKeepsTheBytesFromAWholeImage) {
         std::string trouble;
     } cases[] = {
         {"a whole JPEG", jpeg, true, ""},
-        {"a whole PNG", data.read("whole.png"), true, ""},
-        {"a JPEG cut at 60 %", jpeg.substr(0, jpeg.size() * 6 / 10), true,
-         "FreeImage (JPEG): Premature end of JPEG file; " + endMarker},
-        {"a JPEG without its last two bytes", jpeg.substr(0, jpeg.size() - 2), true,
-         "FreeImage (JPEG): Premature end of JPEG file; " + endMarker},
-        {"a whole JPEG with bytes after its end", jpeg + "tail", true, endMarker},
-        {"an error page", "<html>quota exceeded</html>", false, "no image format recognised in its first bytes"},
-        {"nothing", "", false, "no bytes"},
+        {"a PNG", data.read("whole.png"), false, notJpeg},
+        {"a JPEG cut at 60 %", jpeg.substr(0, jpeg.size() * 6 / 10), false, unended},
+        {"a JPEG without its last two bytes", jpeg.substr(0, jpeg.size() - 2), false, unended},
+        {"a whole JPEG with bytes after its end", jpeg + "tail", false, "it has 4 bytes after its end-of-image marker"},
+        {"20 bytes of its data missing", jpeg.substr(0, middle) + jpeg.substr(middle + 20), false,
+         "Corrupt JPEG data: 3 extraneous bytes before marker 0xd9"},
+        {"an error page", "<html>quota exceeded</html>", false, notJpeg},
+        {"nothing", "", false, notJpeg},
         // A few hundred bytes each, whose frame header claims more than 150 M pixels.
-        {"oom1.jpg", fixtureBytes("jpeg-claims/oom1.jpg"), false, "it claims more than 67108864 pixels"},
-        {"slow1.jpg", fixtureBytes("jpeg-claims/slow1.jpg"), false, "it claims more than 67108864 pixels"},
-        {"slow2.jpg", fixtureBytes("jpeg-claims/slow2.jpg"), false, "it claims more than 67108864 pixels"},
+        {"oom1.jpg", fixtureBytes("jpeg-claims/oom1.jpg"), false, tooLarge("39216 x 58152")},
+        {"slow1.jpg", fixtureBytes("jpeg-claims/slow1.jpg"), false, tooLarge("39216 x 4136")},
         {"a JPEG without a frame header", "\xFF\xD8\xFF\xD9", false,
-         "the JPEG data ends (end-of-image marker) before its frame header"},
+         "it is not a JPEG (the JPEG data ends (end-of-image marker) before its frame header)"},
     };
     LogCapture quiet;
     for (const auto& c : cases) {
@@ -705,8 +711,6 @@ const ClaimingFile kFilesClaimingBesideTheirHeader[] = {
     {"TARGA", "huge.jpg", targaClaiming, true},
     {"JNG", "claim.jng", jngClaiming, true},
     {"MNG holding a JNG", "jng.mng", mngWithJngClaiming, true},
-    {"JPEG with an Exif thumbnail", "thumbnail.jpg", [](unsigned, unsigned) { return jpegHoldingThumbnail(oom1()); },
-     true},
     {"JNG with an Exif thumbnail", "thumbnail.jng",
      [](unsigned, unsigned) { return jngHolding(jpegHoldingThumbnail(oom1())); }, true},
     {"PSD thumbnail", "thumbnail.psd", [](unsigned, unsigned) { return psdHolding(psdThumbnail(oom1())); }, true},
@@ -745,10 +749,6 @@ TEST_F(ImageTest, FileThatClaimsAnAbsurdSizeIsRefusedBeforeItsPixelsAreRead) {
                   "[ error ] ofImage: load(): \"" + data.path(c.file) + "\" " +
                       (c.refused ? "is not an image format that can be read" : "claims more than 67108864 pixels") +
                       "\n");
-        std::string trouble;
-        EXPECT_FALSE(image.loadFromMemory(bytes, trouble));
-        EXPECT_EQ(trouble, c.knownInMemory && !c.refused ? "it claims more than 67108864 pixels"
-                                                         : "no image format recognised in its first bytes");
         EXPECT_LT(peak.growthMegabytes(), 100);
     }
 }
@@ -796,8 +796,9 @@ TEST_F(ImageTest, ImageWhoseMemoryCannotBeHadIsOneLineAndTheProgramGoesOn) {
         std::string line, trouble;  // "PATH" standing for the file's absolute path
     } cases[] = {
         {"large.jpg", "load(): \"PATH\" needs 144000000 bytes of memory that could not be had",
-         "it needs 144000000 bytes of memory that could not be had"},
-        {"large.png", "load(): could not decode \"PATH\": " + freeImage, freeImage},
+         "it is a JPEG of 6000 x 6000 pixels, larger than a tile may be (1024 on each side)"},
+        {"large.png", "load(): could not decode \"PATH\": " + freeImage,
+         "it is not a JPEG (it does not begin with a JPEG start-of-image marker)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -835,8 +836,6 @@ TEST_F(ImageTest, FileOfAFormatSizedFromItsHeaderLoadsAtThatSize) {
         ASSERT_TRUE(image.load(c.file)) << quiet.standardError();
         EXPECT_EQ(image.getWidth(), 5);
         EXPECT_EQ(image.getHeight(), 3);
-        std::string trouble;
-        EXPECT_EQ(image.loadFromMemory(bytes, trouble), c.knownInMemory) << trouble;
     }
     // A JNG and an MNG around a tile of 16 × 16 load as FreeImage decodes them; so do files of
     // 16 × 16 holding such a tile, or a second image of 16 × 16, or a little text, beside them.
@@ -844,6 +843,8 @@ TEST_F(ImageTest, FileOfAFormatSizedFromItsHeaderLoadsAtThatSize) {
         {"tile.jng", jngHolding(tileOf16())},
         {"tile.mng", mngHoldingJng(tileOf16())},
         {"thumbnail.jpg", jpegHoldingThumbnail(tileOf16())},
+        // libjpeg decodes a JPEG's own pixels and skips its markers: the thumbnail is never read.
+        {"huge-thumbnail.jpg", jpegHoldingThumbnail(oom1())},
         {"thumbnail.jng", jngHolding(jpegHoldingThumbnail(tileOf16()))},
         {"thumbnail.psd", psdHolding(psdThumbnail(tileOf16()))},
         {"exif.psd", psdHolding(psdResource(1058, exifHolding(tileOf16())))},
@@ -962,13 +963,16 @@ TEST_P(DecodedPixelsTest, AreTheBytesOfTheFreeImageDecode) {
     ofPixelPool pool;
     ofImage pooled;
     ASSERT_TRUE(pooled.loadDeferringErrors(path, errors, &pool));
+    // A download is a whole JPEG: the memory route gives the same pixels, and none of a cut one.
+    const bool wholeJpeg = !cut && data.read(c.file).substr(0, 2) == "\xFF\xD8";
     std::string trouble;
     ofImage fromMemory;
-    ASSERT_TRUE(fromMemory.loadFromMemory(data.read(c.file), trouble));
+    EXPECT_EQ(fromMemory.loadFromMemory(data.read(c.file), trouble), wholeJpeg) << trouble;
     EXPECT_EQ(log.standardError(), cut ? "[ error ] ofImage: " + line + "\n" : "");
     EXPECT_EQ(errors, cut ? std::vector<std::string>{line} : std::vector<std::string>{});
-    EXPECT_EQ(trouble, cut ? complaint + "; the JPEG data does not end with its end-of-image marker" : "");
-    for (const ofImage* loaded : {&image, &pooled, &fromMemory}) {
+    std::vector<const ofImage*> loads = {&image, &pooled};
+    if (wholeJpeg) loads.push_back(&fromMemory);
+    for (const ofImage* loaded : loads) {
         auto pixels = pixelsOf(*loaded);
         ASSERT_NE(pixels, nullptr);
         EXPECT_EQ(pixels->width, c.width);

@@ -86,4 +86,75 @@ TEST(JpegFrameTest, ReadsTheSizeOfRealFilesAndOfFilesThatClaimTooMuch) {
     }
 }
 
+// A scan of one component, its entropy-coded data holding a stuffed zero and a restart marker,
+// which belong to the data, and fill bytes before the marker after it.
+const std::string kScan = std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10) +
+                          std::string("\x12\xFF\x00\x34\xFF\xD0\x56\xFF\xFF", 9);
+const std::string kEnd = "\xFF\xD9";
+std::string comments(int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes += std::string("\xFF\xFE\x00\x02", 4);
+    return bytes;
+}
+std::string scans(int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes += kScan;
+    return bytes;
+}
+
+TEST(JpegFrameTest, WalksTheSegmentsAndScansToTheEndOfImageMarker) {
+    const std::string header = kStart + kComment + frameHeader(16, 8);
+    const std::string bytes = header + kScan + kComment + kScan + kEnd + "after";
+    const ofJpegLayout layout = ofReadJpegLayout(bytes);
+    ASSERT_TRUE(layout.frame.found);
+    EXPECT_EQ(layout.frame.components, 1u);
+    EXPECT_EQ(layout.scans, 2u);
+    EXPECT_EQ(layout.end, bytes.size() - 5);
+    std::string codes;
+    for (const ofJpegSegment& segment : layout.segments) codes += std::to_string(segment.code) + " ";
+    EXPECT_EQ(codes, "254 192 218 254 218 ");
+    // A scan's segment runs over its data to the marker after it, fill bytes excluded.
+    const ofJpegSegment& scan = layout.segments[2];
+    EXPECT_EQ(scan.at, header.size());
+    EXPECT_EQ(bytes.substr(scan.at, scan.size), kScan.substr(0, kScan.size() - 2));
+    // Without the end-of-image marker the walk ends with the bytes.
+    EXPECT_EQ(ofReadJpegLayout(header + kScan).end, std::string::npos);
+    // Past a limit it stops at once: one segment or scan beyond it is enough to tell.
+    EXPECT_EQ(ofReadJpegLayout(header + scans(1000) + kEnd, 2000, 10).scans, 11u);
+    EXPECT_EQ(ofReadJpegLayout(kStart + comments(5000) + kEnd, 300, 10).segments.size(), 301u);
+}
+
+// What keeps bytes from being a tile, worded after "the answer for FILE ".
+TEST(JpegFrameTest, TileProblemTellsWhatKeepsTheBytesFromATile) {
+    const std::string start = kStart + frameHeader(1024, 1024);
+    std::string fourComponents = frameHeader(16, 16);
+    fourComponents[9] = 4;
+    const struct {
+        const char* name;
+        std::string bytes, problem;
+    } cases[] = {
+        {"a tile", start + kScan + kEnd, ""},
+        {"64 scans and 256 segments", kStart + comments(255 - 64) + frameHeader(16, 16) + scans(64) + kEnd, ""},
+        {"65 scans", start + scans(65) + kEnd, "is a JPEG of more scans than a tile may have (64)"},
+        {"257 segments", start + comments(255) + kScan + kEnd,
+         "is a JPEG of more marker segments than a tile may have (256)"},
+        {"more bytes than a tile", start + std::string(4 << 20, '\0'), "is 4194319 bytes, more than a tile may be (4194304)"},
+        {"a PNG", "\x89PNG\r\n\x1a\n", "is not a JPEG (it does not begin with a JPEG start-of-image marker)"},
+        {"no frame header", kStart + kEnd,
+         "is not a JPEG (the JPEG data ends (end-of-image marker) before its frame header)"},
+        {"too wide", kStart + frameHeader(1025, 16) + kScan + kEnd,
+         "is a JPEG of 1025 x 16 pixels, larger than a tile may be (1024 on each side)"},
+        {"CMYK", kStart + fourComponents + kScan + kEnd,
+         "is a JPEG of 4 colour components, which a tile does not have (1, grey, or 3, colour)"},
+        {"no end", start + kScan,
+         "is incomplete or damaged (the JPEG data does not end with its end-of-image marker)"},
+        {"bytes after the end", start + kScan + kEnd + std::string(100, '\0') + kEnd,
+         "has 102 bytes after its end-of-image marker"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ofJpegTileProblem(c.bytes), c.problem);
+    }
+}
+
 }  // namespace
