@@ -91,13 +91,16 @@ struct TileImages {
         auto folder = std::filesystem::temp_directory_path() / ("frame_bench_tiles_" + std::to_string(getpid()));
         std::filesystem::create_directories(folder);
         for (int t = 0; t < 4; ++t) {
-            std::string ppm = "P6\n256 256\n255\n";
+            ofPixels pixels(256, 256, 3);
+            uint8_t* p = pixels.getData();
             for (int y = 0; y < 256; ++y)
-                for (int x = 0; x < 256; ++x)
-                    ppm += {static_cast<char>((x + t * 40) % 256), static_cast<char>((y + t * 70) % 256),
-                            static_cast<char>(((x / 32 + y / 32) % 2) * 120 + 60)};
-            auto path = folder / ("tile" + std::to_string(t) + ".ppm");
-            std::ofstream(path, std::ios::binary) << ppm;
+                for (int x = 0; x < 256; ++x, p += 3) {
+                    p[0] = static_cast<uint8_t>((x + t * 40) % 256);
+                    p[1] = static_cast<uint8_t>((y + t * 70) % 256);
+                    p[2] = static_cast<uint8_t>(((x / 32 + y / 32) % 2) * 120 + 60);
+                }
+            auto path = folder / ("tile" + std::to_string(t) + ".png");
+            ofSaveImage(pixels, path.string());
             images.emplace_back();
             images.back().load(path.string());
         }

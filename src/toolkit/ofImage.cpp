@@ -91,88 +91,23 @@ struct Bitmap {
     Bitmap& operator=(const Bitmap&) = delete;
 };
 
-// Where a decode reads: a file, or bytes in memory (which must outlive the source).
-class ImageSource {
+// Bytes in memory for FreeImage to read (they must outlive the source).
+class MemorySource {
 public:
-    explicit ImageSource(const std::string& filePath) : path(filePath) {}
-    explicit ImageSource(std::string_view bytes)
+    explicit MemorySource(std::string_view bytes)
         : memory(FreeImage_OpenMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
                                       static_cast<DWORD>(bytes.size()))) {}
-    ~ImageSource() {
+    ~MemorySource() {
         if (memory) FreeImage_CloseMemory(memory);
     }
-    ImageSource(const ImageSource&) = delete;
-    ImageSource& operator=(const ImageSource&) = delete;
+    MemorySource(const MemorySource&) = delete;
+    MemorySource& operator=(const MemorySource&) = delete;
 
-    // From the first bytes; a file's also from its name when they do not tell.
-    FREE_IMAGE_FORMAT format() const {
-        if (memory) return FreeImage_GetFileTypeFromMemory(memory, 0);
-        FREE_IMAGE_FORMAT found = FreeImage_GetFileType(path.c_str(), 0);
-        return found == FIF_UNKNOWN ? FreeImage_GetFIFFromFilename(path.c_str()) : found;
-    }
-    FIBITMAP* load(FREE_IMAGE_FORMAT format, int flags) const {
-        if (!memory) return FreeImage_Load(format, path.c_str(), flags);
-        FreeImage_SeekMemory(memory, 0, SEEK_SET);
-        return FreeImage_LoadFromMemory(format, memory, flags);
-    }
+    FIBITMAP* load(FREE_IMAGE_FORMAT format) const { return memory ? FreeImage_LoadFromMemory(format, memory, 0) : nullptr; }
 
 private:
-    std::string path;
     FIMEMORY* memory = nullptr;
 };
-
-// A damaged file may claim any size: a header of 56064 × 17152 pixels would take 3.8 GB as
-// RGBA. Far beyond any texture or tile, such a file is refused before its pixels are read.
-constexpr unsigned long long kMaxPixels = 8192ULL * 8192ULL;
-
-// The formats that FreeImage sizes only by decoding them (JNG: its header read decodes the JPEG
-// inside; PSD: the JPEG thumbnails beside the image), sized from their own bytes instead; and
-// those whose header read also decodes or inflates what it finds beside the image (thumbnails,
-// text), sized so first, then by that header read. JPEG bytes are sized from their markers
-// before any decoder runs (FreeImage's header read starts the decompression of a progressive
-// file, taking the memory of its whole image); here their Exif thumbnails are. Other bytes taken
-// for a JPEG by their name are refused at their first two bytes.
-constexpr struct {
-    FREE_IMAGE_FORMAT format;
-    ofClaimFormat claim;
-    bool headerReadToo;  // the claim is of what lies beside the image; FreeImage's header read sizes it
-} kClaimReaders[] = {
-    {FIF_GIF, ofClaimFormat::Gif, false},  {FIF_SGI, ofClaimFormat::Sgi, false},   {FIF_DDS, ofClaimFormat::Dds, false},
-    {FIF_XBM, ofClaimFormat::Xbm, false},  {FIF_WBMP, ofClaimFormat::Wbmp, false}, {FIF_IFF, ofClaimFormat::Iff, false},
-    {FIF_J2K, ofClaimFormat::J2k, false},  {FIF_JP2, ofClaimFormat::Jp2, false},   {FIF_MNG, ofClaimFormat::Mng, false},
-    {FIF_JNG, ofClaimFormat::Jng, false},  {FIF_JPEG, ofClaimFormat::Jpeg, false}, {FIF_PSD, ofClaimFormat::Psd, false},
-    {FIF_TIFF, ofClaimFormat::Tiff, true}, {FIF_WEBP, ofClaimFormat::WebP, true},  {FIF_PNG, ofClaimFormat::Png, true},
-    {FIF_ICO, ofClaimFormat::Ico, true}};
-
-// Formats that no check makes cheap, refused before any decoder sees them. A PICT keeps its size
-// in the opcodes of its pixel maps, which only a walk of every opcode finds: one of 702 bytes
-// claiming 20000 × 20000 took 3.1 GB and 13 s. An OpenEXR file of 269 bytes whose header holds an
-// attribute longer than the file kept FreeImage's header read busy until it was stopped after
-// 120 s (it reads on past the end). Neither is a format of map tiles.
-constexpr FREE_IMAGE_FORMAT kRefusedFormats[] = {FIF_PICT, FIF_EXR};
-
-bool readable(FREE_IMAGE_FORMAT format) {
-    return format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format) &&
-           std::find(std::begin(kRefusedFormats), std::end(kRefusedFormats), format) == std::end(kRefusedFormats);
-}
-
-// The size the header claims, read without the pixels: from `bytes` (all the source's) for the
-// formats above, through FreeImage's header read where the format offers one; 0 when neither
-// can tell, or the header does not read.
-unsigned long long claimedPixels(FREE_IMAGE_FORMAT format, const ImageSource& source, std::string_view bytes) {
-    for (const auto& reader : kClaimReaders) {
-        if (reader.format != format) continue;
-        const unsigned long long claim = ofClaimedPixels(reader.claim, bytes);
-        if (claim > kMaxPixels || !reader.headerReadToo) return claim;
-    }
-    if (!FreeImage_FIFSupportsNoPixels(format)) return 0;
-    FIBITMAP* header = source.load(format, FIF_LOAD_NOPIXELS);
-    if (!header) return 0;
-    const unsigned long long pixels =
-        static_cast<unsigned long long>(FreeImage_GetWidth(header)) * FreeImage_GetHeight(header);
-    FreeImage_Unload(header);
-    return pixels;
-}
 
 bool isBitmapOf(FIBITMAP* dib, unsigned bitsPerPixel) {
     return FreeImage_GetImageType(dib) == FIT_BITMAP && FreeImage_GetBPP(dib) == bitsPerPixel &&
@@ -208,11 +143,10 @@ void copyRow32(const BYTE* src, uint8_t* dst, int width) {
 
 // One decode: the pixels, or why there are none, and the decoder's messages either way.
 struct Decoding {
-    enum Failure { None, UnknownFormat, TooLarge, NoFrameHeader, NoMemory, Undecodable } failure = None;
-    FREE_IMAGE_FORMAT format = FIF_UNKNOWN;
+    enum Failure { None, NotATile, NoMemory, Undecodable } failure = None;
     std::shared_ptr<ofImageData> pixels;
     std::vector<std::string> messages;  // FreeImage's, each once
-    std::string why;                    // NoFrameHeader: what the marker walk met instead
+    std::string why;                    // NotATile: why, worded to follow the file's name
     size_t bytesWanted = 0;             // NoMemory: the allocation that could not be had
 };
 
@@ -273,23 +207,19 @@ FIBITMAP* bitmapFrom(const ofPixels& pixels) {
     return dib;
 }
 
-// `bytes`: all the source's, for the size check; `spare`: see rgbaFrom.
-void decodeInto(Decoding& result, const ImageSource& source, std::string_view bytes, ofPixelPool* pool,
-                std::shared_ptr<ofImageData> spare) {
-    result.format = source.format();
-    if (!readable(result.format)) {
-        result.failure = Decoding::UnknownFormat;
-        return;
-    }
-    if (claimedPixels(result.format, source, bytes) > kMaxPixels) {
-        result.failure = Decoding::TooLarge;
-        return;
-    }
-    Bitmap loaded(source.load(result.format, 0));
+// FreeImage's decode of `bytes` in `format`, its messages kept in result.messages; `spare`: see
+// rgbaFrom.
+void decodeWithFreeImage(Decoding& result, FREE_IMAGE_FORMAT format, std::string_view bytes, ofPixelPool* pool,
+                         std::shared_ptr<ofImageData> spare) {
+    initialiseFreeImage();
+    std::vector<std::string>* const outer = decoderMessages;
+    decoderMessages = &result.messages;
+    Bitmap loaded(MemorySource(bytes).load(format));
     if (loaded.dib && !isBitmapOf(loaded.dib, 24) && !isBitmapOf(loaded.dib, 32)) {
         Bitmap converted(toThirtyTwoBits(loaded.dib));
         std::swap(loaded.dib, converted.dib);
     }
+    decoderMessages = outer;
     if (!loaded.dib || FreeImage_GetWidth(loaded.dib) == 0 || FreeImage_GetHeight(loaded.dib) == 0) {
         result.failure = Decoding::Undecodable;
         return;
@@ -306,11 +236,6 @@ void decodeInto(Decoding& result, const ImageSource& source, std::string_view by
 // took for them: damaged tiles would otherwise hold twice their memory for the run, their first
 // share still resident in its pool block.
 
-bool startsAsJpeg(std::string_view bytes) {
-    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-           static_cast<unsigned char>(bytes[1]) == 0xD8;
-}
-
 // libjpeg's decode into an image of the pool's memory (or its own); `image` holds that memory
 // once it was taken, whatever the decode's end.
 ofJpegDecoding decodeJpeg(Decoding& result, std::string_view bytes, ofPixelPool* pool,
@@ -326,12 +251,10 @@ ofJpegDecoding decodeJpeg(Decoding& result, std::string_view bytes, ofPixelPool*
 // that libjpeg gave up on, if any.
 bool decodeJpegDirectly(Decoding& result, std::string_view bytes, ofPixelPool* pool,
                         std::shared_ptr<ofImageData>& spare) {
-    if (!startsAsJpeg(bytes)) return false;
     std::shared_ptr<ofImageData> image;
     const ofJpegDecoding decoding = decodeJpeg(result, bytes, pool, image);
     switch (decoding.end) {
         case ofJpegDecoding::Decoded:
-            result.format = FIF_JPEG;
             result.pixels = std::move(image);
             return true;
         case ofJpegDecoding::NoMemory: noMemory(result, decoding.bytesWanted); return true;
@@ -341,9 +264,8 @@ bool decodeJpegDirectly(Decoding& result, std::string_view bytes, ofPixelPool* p
     return false;
 }
 
-// A file's bytes, for the size checks and the JPEG route: read at once up to 64 MiB; mapped
-// read-only beyond (a file far beyond any tile, which FreeImage streams itself: the checks touch
-// only the pages up to the size they read). Empty when the file does not open or read.
+// A file's bytes, read whole: a tile is at most kMostTileBytes, and a larger file is refused by
+// its size before it is read. Empty when the file does not open or read.
 class FileBytes {
 public:
     explicit FileBytes(const std::string& path) {
@@ -351,93 +273,61 @@ public:
         if (fd < 0) return;
         struct stat status {};
         if (::fstat(fd, &status) == 0 && status.st_size > 0) {
-            const size_t size = static_cast<size_t>(status.st_size);
-            if (size <= kMostRead) {
-                readAll(fd, size);
-            } else {
-                map(fd, size);
-            }
+            size = static_cast<size_t>(status.st_size);
+            if (size <= kMostTileBytes) readAll(fd);
         }
         ::close(fd);
     }
-    ~FileBytes() {
-        if (mapping) ::munmap(mapping, count);
-    }
-    FileBytes(const FileBytes&) = delete;
-    FileBytes& operator=(const FileBytes&) = delete;
 
-    std::string_view all() const { return {bytes, count}; }
-    // The bytes when they were read into memory; empty when mapped.
-    std::string_view read() const { return mapping ? std::string_view() : all(); }
-    // The bytes whose memory (or address space, for a mapping) could not be had; 0 when none.
+    std::string_view all() const { return {memory.get(), count}; }
+    // The file's size, read or not.
+    size_t fileSize() const { return size; }
+    // The bytes whose memory could not be had; 0 when none.
     size_t unavailable() const { return wanted; }
 
 private:
-    static constexpr size_t kMostRead = size_t{64} << 20;
-
-    void readAll(int fd, size_t size) {
+    void readAll(int fd) {
         memory.reset(new (std::nothrow) char[size]);
         if (!memory) {
             wanted = size;
             return;
         }
-        size_t got = 0;
-        while (got < size) {
-            const ssize_t n = ::read(fd, memory.get() + got, size - got);
+        while (count < size) {
+            const ssize_t n = ::read(fd, memory.get() + count, size - count);
             if (n <= 0) break;
-            got += static_cast<size_t>(n);
+            count += static_cast<size_t>(n);
         }
-        bytes = memory.get();
-        count = got;
-    }
-    void map(int fd, size_t size) {
-        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (mapped == MAP_FAILED) {
-            wanted = size;
-            return;
-        }
-        mapping = mapped;
-        bytes = static_cast<const char*>(mapped);
-        count = size;
     }
 
     std::unique_ptr<char[]> memory;
-    void* mapping = nullptr;
-    const char* bytes = nullptr;
-    size_t count = 0, wanted = 0;
+    size_t size = 0, count = 0, wanted = 0;
 };
 
 // ---- the decode --------------------------------------------------------------------------------
 
-// JPEG bytes are sized from their markers before libjpeg or FreeImage sees them: both take the
-// memory for the size the frame header claims as soon as they start (a progressive file of 169
-// bytes claiming 39216 × 58152 took 4.36 GB and 16.5 s before its refusal). False, with the
-// failure noted, for bytes that claim too much or hold no frame header.
-bool jpegFrameFits(Decoding& result, std::string_view bytes) {
-    const ofJpegFrame frame = ofReadJpegFrame(bytes);
-    result.format = FIF_JPEG;
-    if (!frame.found) {
-        result.failure = Decoding::NoFrameHeader;
-        result.why = frame.problem;
-        return false;
-    }
-    if (static_cast<unsigned long long>(frame.width) * frame.height <= kMaxPixels) return true;
-    result.failure = Decoding::TooLarge;
-    return false;
-}
-
-// `bytes`: all the source's bytes (empty when they could not be read), for the size checks;
-// `direct`: the same when the JPEG route may decode from them, else empty.
-Decoding decode(const ImageSource& source, std::string_view bytes, std::string_view direct, ofPixelPool* pool) {
+// A stored file is decoded only when its own bytes show a tile (ofReadTileClaim): nothing else
+// reaches a decoder. A JPEG goes to libjpeg straight into its pixels, and only one that libjpeg
+// has a word about to FreeImage, without its metadata; a PNG to FreeImage with only the chunks
+// that make its pixels; a WebP to FreeImage as it is.
+Decoding decode(std::string_view bytes, ofPixelPool* pool) {
     Decoding result;
-    if (startsAsJpeg(bytes) && !jpegFrameFits(result, bytes)) return result;
+    const ofTileClaim claim = ofReadTileClaim(bytes);
+    if (!claim.problem.empty()) {
+        result.failure = Decoding::NotATile;
+        result.why = claim.problem;
+        return result;
+    }
     std::shared_ptr<ofImageData> spare;
-    if (decodeJpegDirectly(result, direct, pool, spare)) return result;
-    initialiseFreeImage();
-    std::vector<std::string>* const outer = decoderMessages;
-    decoderMessages = &result.messages;
-    decodeInto(result, source, bytes, pool, std::move(spare));
-    decoderMessages = outer;
+    switch (claim.format) {
+        case ofTileFormat::Jpeg:
+            if (decodeJpegDirectly(result, bytes, pool, spare)) break;
+            decodeWithFreeImage(result, FIF_JPEG, ofJpegWithoutMetadata(bytes, ofReadJpegLayout(bytes)), pool,
+                                std::move(spare));
+            break;
+        case ofTileFormat::Png: decodeWithFreeImage(result, FIF_PNG, ofPngPixelChunks(bytes), pool, nullptr); break;
+        case ofTileFormat::WebP: decodeWithFreeImage(result, FIF_WEBP, bytes, pool, nullptr); break;
+        case ofTileFormat::None: result.failure = Decoding::Undecodable; break;
+    }
     return result;
 }
 
@@ -453,11 +343,7 @@ std::string troubleLine(const Decoding& decoding, const std::string& path) {
     const std::string quoted = "\"" + path + "\"";
     const std::string messages = decoding.messages.empty() ? "" : ": " + joined(decoding.messages);
     switch (decoding.failure) {
-        case Decoding::UnknownFormat:
-            return "load(): " + quoted + " is not an image format that can be read" + messages;
-        case Decoding::TooLarge:
-            return "load(): " + quoted + " claims more than " + std::to_string(kMaxPixels) + " pixels" + messages;
-        case Decoding::NoFrameHeader: return "load(): could not decode " + quoted + ": " + decoding.why;
+        case Decoding::NotATile: return "load(): " + quoted + " " + decoding.why;
         case Decoding::NoMemory:
             return "load(): " + quoted + " needs " + std::to_string(decoding.bytesWanted) +
                    " bytes of memory that could not be had" + messages;
@@ -476,10 +362,13 @@ std::shared_ptr<ofImageData> loadFile(const std::string& path, ofPixelPool* pool
     }
     const FileBytes bytes(resolved);
     Decoding decoding;
-    if (bytes.unavailable() > 0) {
+    if (bytes.fileSize() > kMostTileBytes) {
+        decoding.failure = Decoding::NotATile;
+        decoding.why = ofTileBytesProblem(bytes.fileSize());
+    } else if (bytes.unavailable() > 0) {
         noMemory(decoding, bytes.unavailable());
     } else {
-        decoding = decode(ImageSource(resolved), bytes.all(), bytes.read(), pool);
+        decoding = decode(bytes.all(), pool);
     }
     const std::string trouble = troubleLine(decoding, resolved);
     if (!trouble.empty()) ImageError() << trouble;

@@ -7,6 +7,9 @@ namespace {
 
 // Marker codes (the byte after 0xFF).
 constexpr unsigned kStartOfImage = 0xD8, kEndOfImage = 0xD9, kStartOfScan = 0xDA, kTemporary = 0x01;
+// Application segments (APP1–APP15) and comments hold metadata; APP14 is Adobe's, which tells
+// libjpeg the colour transform, and APP0 the JFIF header.
+constexpr unsigned kApp1 = 0xE1, kAdobe = 0xEE, kApp15 = 0xEF, kComment = 0xFE;
 
 bool isRestart(unsigned code) { return code >= 0xD0 && code <= 0xD7; }
 
@@ -145,26 +148,50 @@ ofJpegFrame ofReadJpegFrame(std::string_view bytes) {
     return walkMarkers(bytes, UINT32_MAX, UINT32_MAX, true).frame;
 }
 
-std::string ofJpegTileProblem(std::string_view bytes) {
-    if (bytes.size() > kMostTileBytes)
-        return "is " + std::to_string(bytes.size()) + " bytes, more than a tile may be (" +
-               std::to_string(kMostTileBytes) + ")";
-    const ofJpegLayout layout = ofReadJpegLayout(bytes);
+std::string ofJpegCostProblem(const ofJpegLayout& layout) {
     const ofJpegFrame& frame = layout.frame;
     if (!frame.found) return "is not a JPEG (" + frame.problem + ")";
     if (frame.width > kMostTileSide || frame.height > kMostTileSide)
         return "is a JPEG of " + std::to_string(frame.width) + " x " + std::to_string(frame.height) +
                " pixels, larger than a tile may be (" + std::to_string(kMostTileSide) + " on each side)";
-    if (frame.components != 1 && frame.components != 3)
-        return "is a JPEG of " + std::to_string(frame.components) +
-               " colour components, which a tile does not have (1, grey, or 3, colour)";
     if (layout.scans > kMostTileScans)
         return "is a JPEG of more scans than a tile may have (" + std::to_string(kMostTileScans) + ")";
     if (layout.segments.size() > kMostTileSegments)
         return "is a JPEG of more marker segments than a tile may have (" + std::to_string(kMostTileSegments) + ")";
+    return "";
+}
+
+std::string ofTileBytesProblem(size_t bytes) {
+    if (bytes <= kMostTileBytes) return "";
+    return "is " + std::to_string(bytes) + " bytes, more than a tile may be (" + std::to_string(kMostTileBytes) + ")";
+}
+
+std::string ofJpegTileProblem(std::string_view bytes) {
+    if (bytes.size() > kMostTileBytes) return ofTileBytesProblem(bytes.size());
+    const ofJpegLayout layout = ofReadJpegLayout(bytes);
+    const std::string cost = ofJpegCostProblem(layout);
+    if (!cost.empty()) return cost;
+    if (layout.frame.components != 1 && layout.frame.components != 3)
+        return "is a JPEG of " + std::to_string(layout.frame.components) +
+               " colour components, which a tile does not have (1, grey, or 3, colour)";
     if (layout.end == std::string_view::npos)
         return "is incomplete or damaged (the JPEG data does not end with its end-of-image marker)";
     if (layout.end < bytes.size())
         return "has " + std::to_string(bytes.size() - layout.end) + " bytes after its end-of-image marker";
     return "";
+}
+
+std::string ofJpegWithoutMetadata(std::string_view bytes, const ofJpegLayout& layout) {
+    std::string kept;
+    kept.reserve(bytes.size());
+    size_t from = 0;
+    for (const ofJpegSegment& segment : layout.segments) {
+        const bool metadata = segment.code == kComment || (segment.code >= kApp1 && segment.code <= kApp15 &&
+                                                          segment.code != kAdobe);
+        if (!metadata) continue;
+        kept.append(bytes.substr(from, segment.at - from));
+        from = segment.at + segment.size;
+    }
+    kept.append(bytes.substr(from));
+    return kept;
 }

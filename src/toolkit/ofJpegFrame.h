@@ -69,10 +69,23 @@ ofJpegLayout ofReadJpegLayout(std::string_view bytes, unsigned mostSegments = kM
 // The first frame header, as libjpeg takes it; the walk ends there.
 ofJpegFrame ofReadJpegFrame(std::string_view bytes);
 
-// Why the bytes cannot be a map tile, judged from their size and markers alone, worded to follow
-// "the answer for FILE " (for instance "is not a JPEG (it does not begin with a JPEG
-// start-of-image marker)"); empty when libjpeg may decode them. A tile is one JPEG of at most
-// kMostTileBytes bytes and kMostTileSide pixels on each side, grey or three-component colour,
-// of at most kMostTileScans scans and kMostTileSegments segments, ending with its end-of-image
-// marker.
+// "is N bytes, more than a tile may be (4194304)" for more than kMostTileBytes; else empty.
+std::string ofTileBytesProblem(size_t bytes);
+
+// Why a walked JPEG would cost more than a tile, worded to follow a file's name ("is a JPEG of
+// more scans than a tile may have (64)"): no frame header, more than kMostTileSide pixels on a
+// side, more than kMostTileScans scans or kMostTileSegments segments; empty when it is within.
+std::string ofJpegCostProblem(const ofJpegLayout& layout);
+
+// Why the bytes cannot be a downloaded map tile, judged from their size and markers alone,
+// worded to follow "the answer for FILE " (for instance "is not a JPEG (it does not begin with
+// a JPEG start-of-image marker)"); empty when libjpeg may decode them. A tile from the service
+// is one whole JPEG: at most kMostTileBytes bytes, within ofJpegCostProblem's limits, grey or
+// three-component colour, ending with its end-of-image marker and nothing after it.
 std::string ofJpegTileProblem(std::string_view bytes);
+
+// The bytes without the comments and application segments that hold metadata (APP1–APP13,
+// APP15: Exif, XMP, ICC profiles, Photoshop's resources), which libjpeg would save for a decoder
+// that reads them, as FreeImage does. The JFIF (APP0) and Adobe (APP14) segments stay: libjpeg
+// takes the colour transform from them.
+std::string ofJpegWithoutMetadata(std::string_view bytes, const ofJpegLayout& layout);

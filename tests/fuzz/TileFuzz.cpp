@@ -18,7 +18,6 @@
 #include "TileCache.h"
 #include "ofFileUtils.h"
 #include "ofImage.h"
-#include "ofJpegFrame.h"
 
 namespace {
 
@@ -49,17 +48,10 @@ struct Folder {
     std::ostringstream quiet;
 };
 
-// Tiles are JPEG files: inputs that do not start as one would only measure how FreeImage
-// guesses formats (its camera-raw probe alone clears megabytes per guess). Inputs whose frame
-// header claims more than a few tiles' worth of pixels, yet no more than the loader's limit
-// (8192 × 8192), would spend the run in the decoder's inner loops; beyond the limit, and
-// without a frame header, the loader refuses them at once, so they stay.
-bool worthDecoding(const uint8_t* data, size_t size) {
-    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) return false;
-    const ofJpegFrame frame = ofReadJpegFrame(std::string_view(reinterpret_cast<const char*>(data), size));
-    const unsigned long long pixels = static_cast<unsigned long long>(frame.width) * frame.height;
-    return !frame.found || pixels <= (1ULL << 20) || pixels > 8192ULL * 8192ULL;
-}
+// The tiles this program stores are JPEG files: inputs that do not start as one are refused by
+// their first bytes and would only slow the search down. Every JPEG the loader decodes is within
+// a tile's size, scans and segments, so none spends the run in the decoder's inner loops.
+bool worthDecoding(const uint8_t* data, size_t size) { return size >= 2 && data[0] == 0xFF && data[1] == 0xD8; }
 
 }  // namespace
 

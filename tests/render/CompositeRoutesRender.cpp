@@ -191,16 +191,17 @@ struct PfdLikeScene {
     }
 };
 
-// A 256-pixel tile image with a pattern, so that sampling shows in its inside too.
-std::string tileImage(int seed) {
-    std::string ppm = "P6\n256 256\n255\n";
+// A 256-pixel tile image with a pattern, so that sampling shows in its inside too, as a PNG.
+ofPixels tileImage(int seed) {
+    ofPixels pixels(256, 256, 3);
+    uint8_t* p = pixels.getData();
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            ppm += static_cast<char>((x + seed * 40) % 256);
-            ppm += static_cast<char>((y * 3 / 4 + seed * 25) % 256);
-            ppm += static_cast<char>(((x / 32 + y / 32) % 2) * 120 + 60);
+        for (int x = 0; x < 256; ++x, p += 3) {
+            p[0] = static_cast<uint8_t>((x + seed * 40) % 256);
+            p[1] = static_cast<uint8_t>((y * 3 / 4 + seed * 25) % 256);
+            p[2] = static_cast<uint8_t>(((x / 32 + y / 32) % 2) * 120 + 60);
         }
-    return ppm;
+    return pixels;
 }
 
 // The map view: 16 tiles in a 5760-pixel layer behind a disc, turned heading-up on the MAP page
@@ -210,9 +211,9 @@ struct MapLikeScene {
     std::vector<ofImage> tiles;
     explicit MapLikeScene(ScratchData& data) {
         for (int i = 0; i < 4; ++i) {
-            data.write("tile" + std::to_string(i) + ".ppm", tileImage(i));
+            ofSaveImage(tileImage(i), data.path("tile" + std::to_string(i) + ".png"));
             tiles.emplace_back();
-            tiles.back().load("tile" + std::to_string(i) + ".ppm");
+            tiles.back().load("tile" + std::to_string(i) + ".png");
         }
     }
     void content(int frame) {

@@ -14,8 +14,17 @@ namespace {
 const ofColor kBlack(0, 0, 0);
 
 // A 2 × 2 RGB image: red, green on the top row; blue, white below.
-const std::string kQuadrants = "P3\n2 2\n255\n255 0 0  0 255 0\n0 0 255  255 255 255\n";
-const std::string kWhitePixel = "P3\n1 1\n255\n255 255 255\n";
+ofPixels quadrants() {
+    ofPixels pixels(2, 2, 3);
+    const uint8_t rgb[12] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
+    std::copy(rgb, rgb + 12, pixels.getData());
+    return pixels;
+}
+ofPixels whitePixel() {
+    ofPixels pixels(1, 1, 3);
+    std::fill(pixels.getData(), pixels.getData() + 3, 255);
+    return pixels;
+}
 
 class TextImageRender : public ::testing::Test {
 protected:
@@ -97,9 +106,9 @@ TEST_F(TextImageRender, TextTakesTheCurrentColourAndAlpha) {
 }
 
 TEST_F(TextImageRender, ImageShowsItsRowsTopDown) {
-    harness.data().write("quadrants.ppm", kQuadrants);
+    ASSERT_TRUE(ofSaveImage(quadrants(), "quadrants.png"));
     ofImage image;
-    ASSERT_TRUE(image.load("quadrants.ppm"));
+    ASSERT_TRUE(image.load("quadrants.png"));
     ofPixels frame = harness.drawFrame([&] { image.draw(300, 300, 200, 200); });
     EXPECT_TRUE(pixelNear(frame, 350, 350, ofColor(255, 0, 0)));
     EXPECT_TRUE(pixelNear(frame, 450, 350, ofColor(0, 255, 0)));
@@ -122,9 +131,9 @@ TEST_F(TextImageRender, WhiteImageComesOutInTheTint) {
         {"invisible", ofColor(255, 255, 255, 0), ofColor(0, 0, 255)},
         {"grey", ofColor(100), ofColor(100, 100, 100)},
     };
-    harness.data().write("white.ppm", kWhitePixel);
+    ASSERT_TRUE(ofSaveImage(whitePixel(), "white.png"));
     ofImage image;
-    ASSERT_TRUE(image.load("white.ppm"));
+    ASSERT_TRUE(image.load("white.png"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ofPixels frame = harness.drawFrame([&] {

@@ -272,10 +272,12 @@ TEST_F(ToolkitRender, BitmapTextShowsInItsCells) {
 
 // A 2 x 1 image, white on the left and mid grey on the right, drawn 200 x 100.
 TEST_F(ToolkitRender, ImageIsTintedByTheCurrentColour) {
-    ScratchData& data = harness.data();
-    data.write("tint.ppm", std::string("P6\n2 1\n255\n") + std::string("\xff\xff\xff\x80\x80\x80", 6));
+    ofPixels tint(2, 1, 3);
+    std::fill(tint.getData(), tint.getData() + 3, 0xff);
+    std::fill(tint.getData() + 3, tint.getData() + 6, 0x80);
+    ASSERT_TRUE(ofSaveImage(tint, harness.data().path("tint.png")));
     ofImage image;
-    ASSERT_TRUE(image.load("tint.ppm"));
+    ASSERT_TRUE(image.load("tint.png"));
     ofPixels frame = harness.drawFrame([&] {
         ofSetColor(255, 128, 0);
         image.draw(400, 400, 200, 100);

@@ -329,7 +329,10 @@ TEST_F(TileFetchTest, StoredFileIsReadWithoutARequest) {
         bytes << in.rdbuf();
         return bytes.str();
     };
-    const std::string claimsTooMuch = "[ error ] ofImage: load(): \"PATH\" claims more than 67108864 pixels\n";
+    const auto largerThanATile = [](const std::string& size) {
+        return "[ error ] ofImage: load(): \"PATH\" is a JPEG of " + size +
+               " pixels, larger than a tile may be (1024 on each side)\n";
+    };
     const struct {
         const char* name;
         std::string bytes;
@@ -340,12 +343,12 @@ TEST_F(TileFetchTest, StoredFileIsReadWithoutARequest) {
         {"a JPEG cut short", jpeg.substr(0, jpeg.size() * 6 / 10), true,
          "[ error ] ofImage: load(): \"PATH\" may be damaged: FreeImage (JPEG): Premature end of JPEG file\n"},
         {"an error page", "<html>quota exceeded</html>", false,
-         "[ error ] ofImage: load(): could not decode \"PATH\": FreeImage (JPEG): Not a JPEG file: starts with "
-         "0x3c 0x68\n"},
+         "[ error ] ofImage: load(): \"PATH\" is not an image format that can be read (a tile is a JPEG, PNG or WebP "
+         "file)\n"},
         // A few hundred bytes each, whose frame header claims more than 150 M pixels.
-        {"oom1.jpg", claim("oom1.jpg"), false, claimsTooMuch},
-        {"slow1.jpg", claim("slow1.jpg"), false, claimsTooMuch},
-        {"slow2.jpg", claim("slow2.jpg"), false, claimsTooMuch},
+        {"oom1.jpg", claim("oom1.jpg"), false, largerThanATile("39216 x 58152")},
+        {"slow1.jpg", claim("slow1.jpg"), false, largerThanATile("39216 x 4136")},
+        {"slow2.jpg", claim("slow2.jpg"), false, largerThanATile("39216 x 10024")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

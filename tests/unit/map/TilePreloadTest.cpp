@@ -44,8 +44,10 @@ std::function<void(const ScratchData&)> storedClaim(const std::string& name) {
     return [name](const ScratchData& s) { stored(s, "mapTiles/14/8536/5.jpg", fixtureBytes("jpeg-claims/" + name)); };
 }
 
-const std::string kClaimsTooMuch =
-    "[ error ] ofImage: load(): \"DATA/mapTiles/14/8536/5.jpg\" claims more than 67108864 pixels\n";
+std::string largerThanATile(const std::string& size) {
+    return "[ error ] ofImage: load(): \"DATA/mapTiles/14/8536/5.jpg\" is a JPEG of " + size +
+           " pixels, larger than a tile may be (1024 on each side)\n";
+}
 
 const std::string kLoading = notice("Loading existing tiles from directory: mapTiles/14/");
 
@@ -116,8 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     oneFile("8536", "9.jpg"),
                     {},
-                    "[ error ] ofImage: load(): could not decode \"DATA/mapTiles/14/8536/9.jpg\": "
-                    "FreeImage (JPEG): Not a JPEG file: starts with 0x3c 0x68\n"},
+                    "[ error ] ofImage: load(): \"DATA/mapTiles/14/8536/9.jpg\" is not an image format that can be "
+                    "read (a tile is a JPEG, PNG or WebP file)\n"},
         PreloadCase{"a JPEG cut short is loaded, its trouble said once",
                     [](const ScratchData& s) {
                         const std::string jpeg = tileJpegBytes(ofColor(200, 0, 0), 256, "14/8536/5");
@@ -140,23 +142,25 @@ INSTANTIATE_TEST_SUITE_P(
         // A few hundred bytes each, whose frame header (past stray bytes) claims more than 150 M
         // pixels: decoded, they took 0.8–4.4 GB and 5–17 s.
         PreloadCase{"oom1.jpg, claiming 39216 × 58152", storedClaim("oom1.jpg"), oneFile("8536", "5.jpg"), {},
-                    kClaimsTooMuch},
+                    largerThanATile("39216 x 58152")},
         PreloadCase{"slow1.jpg, claiming 39216 × 4136", storedClaim("slow1.jpg"), oneFile("8536", "5.jpg"), {},
-                    kClaimsTooMuch},
+                    largerThanATile("39216 x 4136")},
         PreloadCase{"slow2.jpg, claiming 39216 × 10024", storedClaim("slow2.jpg"), oneFile("8536", "5.jpg"), {},
-                    kClaimsTooMuch},
-        // Beyond 64 MiB a file is not read into memory; its frame header is checked all the same.
-        PreloadCase{"oom1.jpg grown past 64 MiB",
+                    largerThanATile("39216 x 10024")},
+        // A file larger than a tile can be is refused by its size, unread.
+        PreloadCase{"a file of more bytes than a tile",
                     [](const ScratchData& s) {
                         storedClaim("oom1.jpg")(s);
-                        fs::resize_file(s.path("mapTiles/14/8536/5.jpg"), (std::uintmax_t{64} << 20) + 1);
+                        fs::resize_file(s.path("mapTiles/14/8536/5.jpg"), (std::uintmax_t{4} << 20) + 1);
                     },
-                    oneFile("8536", "5.jpg"), {}, kClaimsTooMuch},
+                    oneFile("8536", "5.jpg"), {},
+                    "[ error ] ofImage: load(): \"DATA/mapTiles/14/8536/5.jpg\" is 4194305 bytes, more than a tile "
+                    "may be (4194304)\n"},
         PreloadCase{"a JPEG without a frame header",
                     [](const ScratchData& s) { stored(s, "mapTiles/14/8536/5.jpg", "\xFF\xD8\xFF\xDA"); },
                     oneFile("8536", "5.jpg"), {},
-                    "[ error ] ofImage: load(): could not decode \"DATA/mapTiles/14/8536/5.jpg\": "
-                    "the JPEG data has a scan before its frame header\n"}));
+                    "[ error ] ofImage: load(): \"DATA/mapTiles/14/8536/5.jpg\" is not a JPEG "
+                    "(the JPEG data has a scan before its frame header)\n"}));
 
 // A tile that libjpeg gives up on part-way is decoded by FreeImage into the memory already taken
 // for its pixels: 200 textured tiles cut at 99 % held 401 MiB, twice as much as whole ones

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "FixtureFiles.h"
 #include "LogCapture.h"
 #include "ProcessMemory.h"
@@ -21,11 +22,58 @@
 
 namespace {
 
-// A 2 × 2 plain-text RGB image: red, green on the top row; blue, white below. Written by hand,
-// so it checks the loader's row order without relying on our own writer.
-constexpr const char* kPortablePixmap = "P3\n2 2\n255\n255 0 0  0 255 0\n0 0 255  255 255 255\n";
+std::string bigEndian(uint64_t value, int bytes) {
+    std::string out;
+    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+    return out;
+}
+
+std::string littleEndian(uint64_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+    return out;
+}
+
+uint32_t pngCrc(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+    return bigEndian(data.size(), 4) + type + data + bigEndian(pngCrc(type + data), 4);
+}
+
+// A zlib stream of one stored (uncompressed) block, as PNG pixel data must be; up to 65535 bytes.
+std::string zlibStored(const std::string& data) {
+    uint32_t a = 1, b = 0;
+    for (unsigned char c : data) {
+        a = (a + c) % 65521;
+        b = (b + a) % 65521;
+    }
+    return std::string("\x78\x01\x01", 3) + littleEndian(data.size(), 2) + littleEndian(~data.size() & 0xFFFF, 2) +
+           data + bigEndian(b << 16 | a, 4);
+}
+
+// A PNG written by hand (so that it checks the loader's row order without relying on our own
+// writer): 8 bits a sample, `rows` holding each row's samples, top row first; colour type 2 is
+// RGB, 0 grey.
+std::string handWrittenPng(unsigned width, unsigned height, unsigned colourType, const std::vector<std::string>& rows) {
+    std::string filtered;
+    for (const std::string& row : rows) filtered += '\0' + row;  // filter type 0: the samples as they are
+    const std::string header = bigEndian(width, 4) + bigEndian(height, 4) + '\x08' + char(colourType) + std::string(3, '\0');
+    return std::string("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zlibStored(filtered)) +
+           pngChunk("IEND", "");
+}
+
+// A 2 × 2 RGB image: red, green on the top row; blue, white below.
+const std::string kTwoByTwo = handWrittenPng(
+    2, 2, 2, {std::string("\xFF\0\0\0\xFF\0", 6), std::string("\0\0\xFF\xFF\xFF\xFF", 6)});
 // A 3 × 1 grey image: black, mid grey, white.
-constexpr const char* kPortableGreymap = "P2\n3 1\n255\n0 128 255\n";
+const std::string kGreyRow = handWrittenPng(3, 1, 0, {std::string("\0\x80\xFF", 3)});
 
 class ImageTest : public ::testing::Test {
 protected:
@@ -56,9 +104,9 @@ void expectNear(const ofColor& got, const ofColor& want, int tolerance) {
 }
 
 TEST_F(ImageTest, LoadsAHandWrittenImageTopRowFirst) {
-    data.write("tiny.ppm", kPortablePixmap);
+    data.write("tiny.png", kTwoByTwo);
     ofImage image;
-    ASSERT_TRUE(image.load("tiny.ppm"));
+    ASSERT_TRUE(image.load("tiny.png"));
     EXPECT_TRUE(image.isAllocated());
     EXPECT_EQ(image.getWidth(), 2);
     EXPECT_EQ(image.getHeight(), 2);
@@ -72,9 +120,9 @@ TEST_F(ImageTest, LoadsAHandWrittenImageTopRowFirst) {
 }
 
 TEST_F(ImageTest, GreyImagesBecomeOpaqueRgba) {
-    data.write("grey.pgm", kPortableGreymap);
+    data.write("grey.png", kGreyRow);
     ofImage image;
-    ASSERT_TRUE(image.load(data.path("grey.pgm")));  // absolute paths load too
+    ASSERT_TRUE(image.load(data.path("grey.png")));  // absolute paths load too
     auto pixels = pixelsOf(image);
     ASSERT_NE(pixels, nullptr);
     EXPECT_EQ(pixelAt(*pixels, 0, 0), ofColor(0, 0, 0));
@@ -125,7 +173,7 @@ TEST_F(ImageTest, JpegLoadsWithItsRowsTopDown) {
 }
 
 TEST_F(ImageTest, FormatIsTakenFromTheContentsNotTheName) {
-    data.write("misnamed.jpg", kPortablePixmap);
+    data.write("misnamed.jpg", kTwoByTwo);
     ofImage image;
     ASSERT_TRUE(image.load("misnamed.jpg"));
     EXPECT_EQ(image.getWidth(), 2);
@@ -146,9 +194,9 @@ TEST_F(ImageTest, FailedLoadLogsThePathAndLeavesTheImageUnallocated) {
     const FailedImage cases[] = {
         {"missing file", "absent.png", false, "", "couldn't find image"},
         {"a folder", "mapTiles", false, "", "couldn't find image"},
-        {"text file", "notes.txt", true, "no pixels here", "not an image"},
-        {"text named as a picture", "fake.png", true, "no pixels here", "could not decode"},
-        {"empty file", "empty.jpg", true, "", "could not decode"},
+        {"text file", "notes.txt", true, "no pixels here", "is not an image format that can be read"},
+        {"text named as a picture", "fake.png", true, "no pixels here", "is not an image format that can be read"},
+        {"empty file", "empty.jpg", true, "", "is not an image format that can be read"},
         {"truncated png", "cut.png", true, png.substr(0, png.size() / 2), "could not decode"},
     };
     for (const auto& c : cases) {
@@ -170,9 +218,9 @@ TEST_F(ImageTest, FailedLoadLogsThePathAndLeavesTheImageUnallocated) {
 }
 
 TEST_F(ImageTest, DrawSubmitsTheTintedCornersUnderTheCurrentTransform) {
-    data.write("tiny.ppm", kPortablePixmap);
+    data.write("tiny.png", kTwoByTwo);
     ofImage image;
-    ASSERT_TRUE(image.load("tiny.ppm"));
+    ASSERT_TRUE(image.load("tiny.png"));
     ofImage copy = image;
     ofSetColor(255, 0, 0, 128);
     ofPushMatrix();
@@ -194,9 +242,9 @@ TEST_F(ImageTest, DrawSubmitsTheTintedCornersUnderTheCurrentTransform) {
 }
 
 TEST_F(ImageTest, ClearedImageDrawsNothing) {
-    data.write("tiny.ppm", kPortablePixmap);
+    data.write("tiny.png", kTwoByTwo);
     ofImage image;
-    ASSERT_TRUE(image.load("tiny.ppm"));
+    ASSERT_TRUE(image.load("tiny.png"));
     image.clear();
     EXPECT_FALSE(image.isAllocated());
     image.draw(0, 0, 10, 10);
@@ -305,14 +353,14 @@ TEST_F(ImageTest, FileTroubleIsOneLineWithTheFileName) {
         std::string line;  // after "[ error ] ofImage: load(): ", the path standing for PATH
     } cases[] = {
         {"text named as a JPEG", "<html>not a tile</html>", false,
-         "could not decode \"PATH\": FreeImage (JPEG): Not a JPEG file: starts with 0x3c 0x68"},
+         "\"PATH\" is not an image format that can be read (a tile is a JPEG, PNG or WebP file)"},
         {"a JPEG cut short", jpeg.substr(0, jpeg.size() * 6 / 10), true,
          "\"PATH\" may be damaged: FreeImage (JPEG): Premature end of JPEG file"},
         {"a JPEG cut inside its tables", jpeg.substr(0, 300), false,
          "could not decode \"PATH\": FreeImage (JPEG): Premature end of JPEG file; "
          "FreeImage (JPEG): Invalid JPEG file structure: missing SOS marker"},
         {"a JPEG cut before its frame header", jpeg.substr(0, 100), false,
-         "could not decode \"PATH\": the JPEG data ends before its frame header"},
+         "\"PATH\" is not a JPEG (the JPEG data ends before its frame header)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,165 +427,7 @@ TEST_F(ImageTest, MemoryDecodeTellsWhatKeepsTheBytesFromAWholeTile) {
 
 namespace {
 
-// ---- files of the formats FreeImage sizes only by decoding, made by hand -----------------------
-
-std::string bigEndian(uint64_t value, int bytes) {
-    std::string out;
-    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i) & 0xFF);
-    return out;
-}
-
-std::string littleEndian(uint64_t value, int bytes) {
-    std::string out;
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
-    return out;
-}
-
-// The pixel data of a file made here: all of it for a small image, a token for a claim.
-std::string someData(uint64_t bytes) { return std::string(std::min<uint64_t>(bytes, 64), '\x55'); }
-
-uint32_t pngCrc(const std::string& bytes) {
-    uint32_t crc = 0xFFFFFFFF;
-    for (unsigned char c : bytes) {
-        crc ^= c;
-        for (int k = 0; k < 8; ++k) crc = crc >> 1 ^ (0xEDB88320u & (0u - (crc & 1)));
-    }
-    return ~crc;
-}
-
-std::string pngChunk(const std::string& type, const std::string& data) {
-    return bigEndian(data.size(), 4) + type + data + bigEndian(pngCrc(type + data), 4);
-}
-
-// A GIF whose first image (after a comment) claims width × height on a logical screen of 16 × 16.
-std::string gifClaiming(unsigned width, unsigned height) {
-    const std::string palette("\x80\x00\x00\x00\x00\x00\xFF\xFF\xFF", 9), comment("\x21\xFE\x03\x61\x62\x63\x00", 7);
-    return "GIF89a" + littleEndian(16, 2) + littleEndian(16, 2) + palette + comment + "," + littleEndian(0, 4) +
-           littleEndian(width, 2) + littleEndian(height, 2) + std::string("\x00\x02\x02\x4C\x01\x00;", 7);
-}
-
-std::string sgiClaiming(unsigned width, unsigned height) {
-    std::string header = bigEndian(474, 2) + std::string("\x00\x01", 2) + bigEndian(3, 2) + bigEndian(width, 2) +
-                         bigEndian(height, 2) + bigEndian(3, 2) + bigEndian(0, 4) + bigEndian(255, 4);
-    header.resize(512, '\0');
-    return header + someData(uint64_t{width} * height * 3);
-}
-
-std::string ddsClaiming(unsigned width, unsigned height) {
-    const std::string pixelFormat = littleEndian(32, 4) + littleEndian(0x41, 4) + littleEndian(0, 4) +
-                                    littleEndian(32, 4) + littleEndian(0xFF0000, 4) + littleEndian(0xFF00, 4) +
-                                    littleEndian(0xFF, 4) + littleEndian(0xFF000000, 4);
-    return "DDS " + littleEndian(124, 4) + littleEndian(0x100F, 4) + littleEndian(height, 4) + littleEndian(width, 4) +
-           littleEndian(uint64_t{width} * 4, 4) + std::string(52, '\0') + pixelFormat + littleEndian(0x1000, 4) +
-           std::string(16, '\0') + someData(uint64_t{width} * height * 4);
-}
-
-std::string xbmClaiming(unsigned width, unsigned height) {
-    std::string bits;
-    for (uint64_t i = 0; i < std::min<uint64_t>(uint64_t{(width + 7) / 8} * height, 16); ++i) bits += "0x55, ";
-    return "#define claim_width " + std::to_string(width) + "\n#define claim_height " + std::to_string(height) +
-           "\nstatic char claim_bits[] = {\n" + bits + "};\n";
-}
-
-std::string wbmpNumber(unsigned value) {
-    std::string out(1, static_cast<char>(value & 0x7F));
-    for (value >>= 7; value; value >>= 7) out.insert(out.begin(), static_cast<char>(0x80 | (value & 0x7F)));
-    return out;
-}
-
-std::string wbmpClaiming(unsigned width, unsigned height) {
-    return std::string("\x00\x00", 2) + wbmpNumber(width) + wbmpNumber(height) +
-           someData(uint64_t{(width + 7) / 8} * height);
-}
-
-// One bit plane, uncompressed: rows of whole 16-bit words.
-std::string iffClaiming(unsigned width, unsigned height) {
-    const std::string header = bigEndian(width, 2) + bigEndian(height, 2) + bigEndian(0, 4) +
-                               std::string("\x01\x00\x00\x00", 4) + bigEndian(0, 2) + "\x01\x01" + bigEndian(width, 2) +
-                               bigEndian(height, 2);
-    const std::string body = someData(uint64_t{(width + 15) / 16} * 2 * height);
-    const std::string form = "ILBM" + std::string("BMHD") + bigEndian(20, 4) + header + "CMAP" + bigEndian(6, 4) +
-                             std::string("\x00\x00\x00\xFF\xFF\xFF", 6) + "BODY" + bigEndian(body.size(), 4) + body;
-    return "FORM" + bigEndian(form.size(), 4) + form;
-}
-
-std::string j2kClaiming(unsigned width, unsigned height) {
-    const std::string size = bigEndian(41, 2) + bigEndian(0, 2) + bigEndian(width, 4) + bigEndian(height, 4) +
-                             bigEndian(0, 8) + bigEndian(width, 4) + bigEndian(height, 4) + bigEndian(0, 8) +
-                             bigEndian(1, 2) + "\x07\x01\x01";
-    const std::string coding = bigEndian(12, 2) + std::string("\x00\x00\x00\x01\x00\x05\x04\x04\x00\x01", 10);
-    const std::string quantisation = bigEndian(19, 2) + std::string(17, '\x40');
-    return std::string("\xFF\x4F\xFF\x51", 4) + size + "\xFF\x52" + coding + "\xFF\x5C" + quantisation +
-           std::string("\xFF\x90\x00\x0A\x00\x00\x00\x00\x00\x00\x00\x01\xFF\x93", 14) + someData(16) + "\xFF\xD9";
-}
-
-std::string jp2Box(const std::string& type, const std::string& data) {
-    return bigEndian(data.size() + 8, 4) + type + data;
-}
-
-// The decoder refuses an image header (ihdr) whose size differs from the codestream's.
-std::string jp2Claiming(unsigned width, unsigned height) {
-    const std::string header = jp2Box("ihdr", bigEndian(height, 4) + bigEndian(width, 4) + bigEndian(1, 2) +
-                                                  "\x07\x07" + std::string(2, '\0')) +
-                               jp2Box("colr", std::string("\x01\x00\x00", 3) + bigEndian(17, 4));
-    return jp2Box("jP  ", "\r\n\x87\n") + jp2Box("ftyp", "jp2 " + bigEndian(0, 4) + "jp2 ") + jp2Box("jp2h", header) +
-           jp2Box("jp2c", j2kClaiming(width, height));
-}
-
-// A zlib stream of one stored (uncompressed) block, as PNG pixel data must be; up to 65535 bytes.
-std::string zlibStored(const std::string& data) {
-    uint32_t a = 1, b = 0;
-    for (unsigned char c : data) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    return std::string("\x78\x01\x01", 3) + littleEndian(data.size(), 2) + littleEndian(~data.size() & 0xFFFF, 2) +
-           data + bigEndian(b << 16 | a, 4);
-}
-
-// A frame of 16 × 16 whose embedded PNG (RGB, a filter byte before each row) claims width × height.
-std::string mngClaiming(unsigned width, unsigned height) {
-    return "\x8AMNG\r\n\x1A\n" +
-           pngChunk("MHDR", bigEndian(16, 4) + bigEndian(16, 4) + bigEndian(1, 4) + std::string(16, '\0')) +
-           pngChunk("IHDR", bigEndian(width, 4) + bigEndian(height, 4) + std::string("\x08\x02\x00\x00\x00", 5)) +
-           pngChunk("IDAT", zlibStored(std::string(std::min<uint64_t>((uint64_t{width} * 3 + 1) * height, 64), '\0'))) +
-           pngChunk("IEND", "") + pngChunk("MEND", "");
-}
-
-// A JNG of 16 × 16 by its header (JHDR) around the JPEG `jpeg`: FreeImage sizes and decodes it
-// by the JPEG's own frame, whatever the header says; the same JNG inside an MNG.
-std::string jngChunks(const std::string& jpeg) {
-    return pngChunk("JHDR", bigEndian(16, 4) + bigEndian(16, 4) + std::string("\x08\x08\x08\x00\x00\x00\x00\x00", 8)) +
-           pngChunk("JDAT", jpeg) + pngChunk("IEND", "");
-}
-std::string jngHolding(const std::string& jpeg) { return "\x8BJNG\r\n\x1A\n" + jngChunks(jpeg); }
-std::string mngHoldingJng(const std::string& jpeg) {
-    return "\x8AMNG\r\n\x1A\n" +
-           pngChunk("MHDR", bigEndian(16, 4) + bigEndian(16, 4) + bigEndian(1, 4) + std::string(16, '\0')) +
-           jngChunks(jpeg) + pngChunk("MEND", "");
-}
-// Around the fixture oom1.jpg (39216 × 58152), whatever the size asked: 4.4 GB and 14 s each
-// before FreeImage gave up, for its header read of the JNG too.
-std::string jngClaiming(unsigned, unsigned) { return jngHolding(fixtureBytes("jpeg-claims/oom1.jpg")); }
-std::string mngWithJngClaiming(unsigned, unsigned) { return mngHoldingJng(fixtureBytes("jpeg-claims/oom1.jpg")); }
-
-struct ClaimingFile {
-    const char* format;
-    const char* file;
-    std::string (*claiming)(unsigned width, unsigned height);
-    bool knownInMemory;    // FreeImage tells the format from the bytes alone (a WBMP only by its name)
-    bool refused = false;  // a format refused whatever its size
-};
-
-// A TARGA header, whatever the size asked, as the tile fuzzer found it: 56064 × 17152 pixels.
-std::string targaClaiming(unsigned, unsigned) {
-    return std::string(
-        "\x60\x00\x01\x01\x01\x00\x48\x00\x48\x00\x00\xff\x00\xdb\x00\x43\x08\x06\x06\x07\x06\x05"
-        "\x08\x07\x07\x07\x09\x28\x5b\x37\x29\x2c\x7a\x30\x31\x34\x34\x34\x32\xd6\x7f\xff\x74\xd9",
-        44);
-}
-
-// ---- files that hold what FreeImage decodes beside the image, made by hand ----------------------
+// ---- files that hold metadata beside the image, made by hand ------------------------------------
 
 // Exif data (a little-endian TIFF) whose IFD1 holds the JPEG `thumbnail`, as a camera writes it.
 std::string exifHolding(const std::string& thumbnail) {
@@ -559,63 +449,6 @@ std::string oom1() { return fixtureBytes("jpeg-claims/oom1.jpg"); }
 std::string jpegHoldingThumbnail(const std::string& thumbnail) {
     const std::string jpeg = tileOf16(), exif = std::string("Exif\0\0", 6) + exifHolding(thumbnail);
     return jpeg.substr(0, 2) + "\xFF\xE1" + bigEndian(exif.size() + 2, 2) + exif + jpeg.substr(2);
-}
-
-// An image resource of a PSD (or of a TIFF's Photoshop tag).
-std::string psdResource(unsigned id, const std::string& data) {
-    return "8BIM" + bigEndian(id, 2) + std::string(2, '\0') + bigEndian(data.size(), 4) + data +
-           std::string(data.size() % 2, '\0');
-}
-
-// Photoshop's thumbnail (resource 1036): a header of 28 bytes (JFIF, 16 × 16, 24 bits), the JPEG.
-std::string psdThumbnail(const std::string& jpeg) {
-    return psdResource(1036, bigEndian(1, 4) + bigEndian(16, 4) + bigEndian(16, 4) + bigEndian(48, 4) +
-                                 bigEndian(768, 4) + bigEndian(jpeg.size(), 4) + bigEndian(24, 2) + bigEndian(1, 2) +
-                                 jpeg);
-}
-
-// A PSD of 16 × 16 (RGB, raw) with the image resources `resources`.
-std::string psdHolding(const std::string& resources) {
-    return "8BPS" + bigEndian(1, 2) + std::string(6, '\0') + bigEndian(3, 2) + bigEndian(16, 4) + bigEndian(16, 4) +
-           bigEndian(8, 2) + bigEndian(3, 2) + bigEndian(0, 4) + bigEndian(resources.size(), 4) + resources +
-           bigEndian(0, 4) + bigEndian(0, 2) + std::string(16 * 16 * 3, '\x80');
-}
-
-std::string tiffEntry(unsigned tag, unsigned type, uint64_t count, uint64_t value) {
-    return littleEndian(tag, 2) + littleEndian(type, 2) + littleEndian(count, 4) +
-           (type == 3 ? littleEndian(value, 2) + littleEndian(0, 2) : littleEndian(value, 4));
-}
-
-// A directory of a width × height grey image whose pixels (256 bytes) stand at 8; `extra` entries
-// (of larger tags) after its own.
-std::string tiffDirectory(unsigned width, unsigned height, const std::string& extra, uint64_t next) {
-    const std::string entries = tiffEntry(256, 4, 1, width) + tiffEntry(257, 4, 1, height) + tiffEntry(258, 3, 1, 8) +
-                                tiffEntry(259, 3, 1, 1) + tiffEntry(262, 3, 1, 1) + tiffEntry(273, 4, 1, 8) +
-                                tiffEntry(277, 3, 1, 1) + tiffEntry(278, 4, 1, height) + tiffEntry(279, 4, 1, 256) +
-                                extra;
-    return littleEndian(entries.size() / 12, 2) + entries + littleEndian(next, 4);
-}
-
-// What a TIFF of 16 × 16 holds beside its image for FreeImage to decode as its thumbnail.
-enum class TiffBeside { NextDirectory, SubDirectory, PhotoshopThumbnail };
-
-// The next directory (the first has Exif data) or the first sub-directory of width × height, or
-// Photoshop resources holding a thumbnail of the JPEG `jpeg`.
-std::string tiffHolding(TiffBeside beside, unsigned width, unsigned height, const std::string& jpeg = "") {
-    const uint64_t first = 8 + 256, after = first + 2 + 10 * 12 + 4;
-    const std::string start = std::string("II*\0", 4) + littleEndian(first, 4) + std::string(256, '\x80');
-    const std::string exif = littleEndian(1, 2) + tiffEntry(0x9000, 7, 4, 0x30333230) + littleEndian(0, 4);
-    const std::string photoshop = psdThumbnail(jpeg);
-    switch (beside) {
-        case TiffBeside::NextDirectory:
-            return start + tiffDirectory(16, 16, tiffEntry(34665, 4, 1, after), after + exif.size()) + exif +
-                   tiffDirectory(width, height, "", 0);
-        case TiffBeside::SubDirectory:
-            return start + tiffDirectory(16, 16, tiffEntry(330, 4, 1, after), 0) + tiffDirectory(width, height, "", 0);
-        case TiffBeside::PhotoshopThumbnail:
-            return start + tiffDirectory(16, 16, tiffEntry(34377, 7, photoshop.size(), after), 0) + photoshop;
-    }
-    return "";
 }
 
 std::string riffChunk(const std::string& name, const std::string& data) {
@@ -664,128 +497,10 @@ std::string pngWithText(int count, unsigned text) {
     return png.substr(0, 33) + chunks + png.substr(33);  // after the signature and IHDR
 }
 
-// An icon whose one image is the PNG `png`.
-std::string icoHolding(const std::string& png) {
-    return littleEndian(0, 2) + littleEndian(1, 2) + littleEndian(1, 2) + std::string("\x10\x10\0\0", 4) +
-           littleEndian(1, 2) + littleEndian(32, 2) + littleEndian(png.size(), 4) + littleEndian(22, 4) + png;
-}
-
-// A PICT (version 2): 512 bytes for the application, the picture's size and frame, the version
-// and header opcodes, then DirectBitsRect: a pixel map of width × height at 32 bits, its source
-// and destination rectangles, a mode, a token of its rows.
-std::string pictClaiming(unsigned width, unsigned height) {
-    const std::string rect = bigEndian(0, 4) + bigEndian(height, 2) + bigEndian(width, 2);
-    const std::string pixelMap = bigEndian(0xFF, 4) + bigEndian(0x8000 | std::min(width * 4, 0x3FFFu), 2) + rect +
-                                 bigEndian(0, 2) + bigEndian(4, 2) + bigEndian(0, 4) + bigEndian(0x480000, 4) +
-                                 bigEndian(0x480000, 4) + bigEndian(16, 2) + bigEndian(32, 2) + bigEndian(3, 2) +
-                                 bigEndian(8, 2) + std::string(12, '\0');
-    std::string rows;
-    for (int i = 0; i < 32; ++i) rows += std::string("\x01\x00", 2);
-    return std::string(512, '\0') + bigEndian(0, 2) + rect + bigEndian(0x0011, 2) + bigEndian(0x02FF, 2) +
-           bigEndian(0x0C00, 2) + bigEndian(0xFFFE0000, 4) + bigEndian(0x480000, 4) + bigEndian(0x480000, 4) + rect +
-           bigEndian(0, 4) + bigEndian(0x9A, 2) + pixelMap + rect + rect + bigEndian(0, 2) + rows + bigEndian(0xFF, 2);
-}
-
-// An OpenEXR header whose first attribute, of a type the decoder does not know, claims 1 MiB of
-// a file of 88 bytes.
-std::string exrWithALongAttribute(unsigned, unsigned) {
-    return std::string("\x76\x2F\x31\x01\x02\0\0\0", 8) + std::string("junk\0opaque\0", 12) + littleEndian(1 << 20, 4) +
-           std::string(64, '\0');
-}
-
-const ClaimingFile kClaimingFiles[] = {
-    {"GIF", "claim.gif", gifClaiming, true},     {"SGI", "claim.sgi", sgiClaiming, true},
-    {"DDS", "claim.dds", ddsClaiming, true},     {"XBM", "claim.xbm", xbmClaiming, true},
-    {"WBMP", "claim.wbmp", wbmpClaiming, false}, {"IFF", "claim.iff", iffClaiming, true},
-    {"J2K", "claim.j2k", j2kClaiming, true},     {"JP2", "claim.jp2", jp2Claiming, true},
-    {"MNG", "claim.mng", mngClaiming, true},
-};
-
-// Files whose claim lies beside their header (FreeImage decodes it with the image, even for its
-// header read), or whose format is refused, whatever the size asked. Before they were checked,
-// those holding oom1.jpg (39216 × 58152) as a thumbnail took 6.7 GB and 29–72 s each, the TIFFs
-// claiming 20000 × 20000 beside their image 790 MB and 5 s, the PNG and icon with 100 chunks of
-// text 750 MB and 12 s, the PICT 3.1 GB and 13 s; FreeImage's header read of the OpenEXR file
-// was still busy after 120 s (at load 1–14).
-const ClaimingFile kFilesClaimingBesideTheirHeader[] = {
-    {"TARGA", "huge.jpg", targaClaiming, true},
-    {"JNG", "claim.jng", jngClaiming, true},
-    {"MNG holding a JNG", "jng.mng", mngWithJngClaiming, true},
-    {"JNG with an Exif thumbnail", "thumbnail.jng",
-     [](unsigned, unsigned) { return jngHolding(jpegHoldingThumbnail(oom1())); }, true},
-    {"PSD thumbnail", "thumbnail.psd", [](unsigned, unsigned) { return psdHolding(psdThumbnail(oom1())); }, true},
-    {"PSD Exif thumbnail", "exif.psd",
-     [](unsigned, unsigned) { return psdHolding(psdResource(1058, exifHolding(oom1()))); }, true},
-    {"TIFF next directory", "next.tif",
-     [](unsigned width, unsigned height) { return tiffHolding(TiffBeside::NextDirectory, width, height); }, true},
-    {"TIFF sub-directory", "sub.tif",
-     [](unsigned width, unsigned height) { return tiffHolding(TiffBeside::SubDirectory, width, height); }, true},
-    {"TIFF Photoshop thumbnail", "photoshop.tif",
-     [](unsigned, unsigned) { return tiffHolding(TiffBeside::PhotoshopThumbnail, 16, 16, oom1()); }, true},
-    {"WebP Exif thumbnail", "exif.webp", [](unsigned, unsigned) { return webpHolding(oom1()); }, true},
-    {"PNG with 100 chunks of text", "text.png", [](unsigned, unsigned) { return pngWithText(100, 7u << 20); }, true},
-    {"icon of that PNG", "text.ico", [](unsigned, unsigned) { return icoHolding(pngWithText(100, 7u << 20)); }, true},
-    {"PICT", "claim.pct", pictClaiming, true, true},
-    {"OpenEXR", "attribute.exr", exrWithALongAttribute, true, true},
-};
-
-// A file of 35 bytes to a few hundred that claims 20000 × 20000 took 1.1–3.1 GB and 4–45 s in the
-// decoders of these formats, which FreeImage cannot size without decoding; a TARGA header that
-// claims 56064 × 17152 pixels (3.8 GB as RGBA), as the tile fuzzer found it, is sized by FreeImage;
-// what lies beside the header is sized too, and formats no check makes cheap are refused.
-TEST_F(ImageTest, FileThatClaimsAnAbsurdSizeIsRefusedBeforeItsPixelsAreRead) {
-    std::vector<ClaimingFile> cases(std::begin(kClaimingFiles), std::end(kClaimingFiles));
-    cases.insert(cases.end(), std::begin(kFilesClaimingBesideTheirHeader), std::end(kFilesClaimingBesideTheirHeader));
-    for (const ClaimingFile& c : cases) {
-        SCOPED_TRACE(c.format);
-        const std::string bytes = c.claiming(20000, 20000);
-        data.write(c.file, bytes);
-        const PeakMemory peak;
-        LogCapture log;
-        ofImage image;
-        EXPECT_FALSE(image.load(c.file));
-        EXPECT_FALSE(image.isAllocated());
-        EXPECT_EQ(log.standardError(),
-                  "[ error ] ofImage: load(): \"" + data.path(c.file) + "\" " +
-                      (c.refused ? "is not an image format that can be read" : "claims more than 67108864 pixels") +
-                      "\n");
-        EXPECT_LT(peak.growthMegabytes(), 100);
-    }
-}
-
 // ---- memory that cannot be had -----------------------------------------------------------------
 
-// Runs `body` in a child process whose address space may grow only `headroom` bytes beyond what
-// it holds at the fork; the text `body` returns, or "" when the child did not exit normally with 0
-// (an exception ends it: it must not go back into the test runner).
-template <class Body>
-std::string underAddressLimit(size_t headroom, Body body) {
-    int ends[2];
-    if (pipe(ends) != 0) return "";
-    const pid_t child = fork();
-    if (child == 0) {
-        [&]() noexcept {
-            close(ends[0]);
-            const rlim_t limit = static_cast<rlim_t>(processStatusKilobytes("VmSize")) * 1024 + headroom;
-            const rlimit bound{limit, limit};
-            const std::string text = setrlimit(RLIMIT_AS, &bound) == 0 ? body() : "setrlimit failed";
-            const ssize_t written = write(ends[1], text.data(), text.size());
-            _exit(written == static_cast<ssize_t>(text.size()) ? 0 : 1);
-        }();
-    }
-    close(ends[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-    close(ends[0]);
-    int status = 0;
-    const bool normalExit =
-        child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return normalExit ? text : "";
-}
-
-// An image of 6000 × 6000 pixels (144 MB as RGBA, well within the pixel limit) in an address space
-// with 48 MiB to spare: each way of loading it says so in one line that names it, and the program
+// An image of 1024 × 1024 pixels, the largest a tile may be (4 MiB as RGBA), in an address space
+// with 1 MiB to spare: each way of loading it says so in one line that names it, and the program
 // goes on. A JPEG fails for want of its pixels' memory; a PNG already in FreeImage's decode.
 TEST_F(ImageTest, ImageWhoseMemoryCannotBeHadIsOneLineAndTheProgramGoesOn) {
     if (kAddressSanitizer) GTEST_SKIP() << "no address-space limit leaves AddressSanitizer room to run";
@@ -795,16 +510,32 @@ TEST_F(ImageTest, ImageWhoseMemoryCannotBeHadIsOneLineAndTheProgramGoesOn) {
         const char* file;
         std::string line, trouble;  // "PATH" standing for the file's absolute path
     } cases[] = {
-        {"large.jpg", "load(): \"PATH\" needs 144000000 bytes of memory that could not be had",
-         "it is a JPEG of 6000 x 6000 pixels, larger than a tile may be (1024 on each side)"},
+        {"large.jpg", "load(): \"PATH\" needs 4194304 bytes of memory that could not be had",
+         "it needs 4194304 bytes of memory that could not be had"},
         {"large.png", "load(): could not decode \"PATH\": " + freeImage,
          "it is not a JPEG (it does not begin with a JPEG start-of-image marker)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        ASSERT_TRUE(writeTileImage(data.path(c.file), ofColor(30, 90, 160), 6000));
+        ASSERT_TRUE(writeTileImage(data.path(c.file), ofColor(30, 90, 160), 1024));
         const std::string path = data.path(c.file), bytes = data.read(c.file);
-        const std::string text = underAddressLimit(size_t{48} << 20, [&] {
+        const auto underLimit = [] {
+            const rlim_t limit = static_cast<rlim_t>(processStatusKilobytes("VmSize")) * 1024 + (size_t{1} << 20);
+            const rlimit bound{limit, limit};
+            if (setrlimit(RLIMIT_AS, &bound) != 0) return false;
+            // Memory the earlier tests gave back stays in the heap and would hold the pixels without
+            // a new mapping: take all of it in small pieces, chained through their first bytes, then
+            // give back the last megabyte, room for the loader's small allocations but for no image.
+            void* last = nullptr;
+            for (void* piece; (piece = std::malloc(64 << 10)) != nullptr; last = piece) *static_cast<void**>(piece) = last;
+            for (int i = 0; i < 16 && last; ++i) {
+                void* previous = *static_cast<void**>(last);
+                std::free(last);
+                last = previous;
+            }
+            return true;
+        };
+        const std::optional<std::string> text = inChildProcess(60, underLimit, [&] {
             LogCapture log;
             ofImage image, pooled, fromMemory;
             const bool loaded = image.load(c.file);
@@ -821,48 +552,8 @@ TEST_F(ImageTest, ImageWhoseMemoryCannotBeHadIsOneLineAndTheProgramGoesOn) {
         });
         std::string line = c.line;
         line.replace(line.find("PATH"), 4, path);
-        EXPECT_EQ(text, "[ error ] ofImage: " + line + "\ndeferred: " + line + "\nfrom memory: " + c.trouble + "\n");
-    }
-}
-
-// The same files made small are images of the size their headers give, as before.
-TEST_F(ImageTest, FileOfAFormatSizedFromItsHeaderLoadsAtThatSize) {
-    for (const ClaimingFile& c : kClaimingFiles) {
-        SCOPED_TRACE(c.format);
-        const std::string bytes = c.claiming(5, 3);
-        data.write(c.file, bytes);
-        LogCapture quiet;
-        ofImage image;
-        ASSERT_TRUE(image.load(c.file)) << quiet.standardError();
-        EXPECT_EQ(image.getWidth(), 5);
-        EXPECT_EQ(image.getHeight(), 3);
-    }
-    // A JNG and an MNG around a tile of 16 × 16 load as FreeImage decodes them; so do files of
-    // 16 × 16 holding such a tile, or a second image of 16 × 16, or a little text, beside them.
-    const std::pair<std::string, std::string> holding[] = {
-        {"tile.jng", jngHolding(tileOf16())},
-        {"tile.mng", mngHoldingJng(tileOf16())},
-        {"thumbnail.jpg", jpegHoldingThumbnail(tileOf16())},
-        // libjpeg decodes a JPEG's own pixels and skips its markers: the thumbnail is never read.
-        {"huge-thumbnail.jpg", jpegHoldingThumbnail(oom1())},
-        {"thumbnail.jng", jngHolding(jpegHoldingThumbnail(tileOf16()))},
-        {"thumbnail.psd", psdHolding(psdThumbnail(tileOf16()))},
-        {"exif.psd", psdHolding(psdResource(1058, exifHolding(tileOf16())))},
-        {"next.tif", tiffHolding(TiffBeside::NextDirectory, 16, 16)},
-        {"sub.tif", tiffHolding(TiffBeside::SubDirectory, 16, 16)},
-        {"photoshop.tif", tiffHolding(TiffBeside::PhotoshopThumbnail, 16, 16, tileOf16())},
-        {"exif.webp", webpHolding(tileOf16())},
-        {"text.png", pngWithText(3, 1000)},
-        {"text.ico", icoHolding(pngWithText(3, 1000))},
-    };
-    for (const auto& [file, bytes] : holding) {
-        SCOPED_TRACE(file);
-        data.write(file, bytes);
-        LogCapture quiet;
-        ofImage image;
-        ASSERT_TRUE(image.load(file)) << quiet.standardError();
-        EXPECT_EQ(image.getWidth(), 16);
-        EXPECT_EQ(image.getHeight(), 16);
+        EXPECT_EQ(text.value_or("the child did not end normally"),
+                  "[ error ] ofImage: " + line + "\ndeferred: " + line + "\nfrom memory: " + c.trouble + "\n");
     }
 }
 
