@@ -1,6 +1,7 @@
-// Images: decoded into 8-bit RGBA pixels, rows top down (JPEGs by libjpeg straight into them,
-// see ofJpegDecoder; other formats, and JPEGs libjpeg has a word about, through FreeImage); the OpenGL renderer makes the texture on first draw, and the
-// pixels give it back when the last copy of the image that holds them goes. Copies share the
+// Map tile images: decoded into 8-bit RGBA pixels, rows top down (JPEGs by libjpeg straight into
+// them, see ofJpegDecoder; PNG, WebP and JPEGs libjpeg has a word about through FreeImage); the
+// OpenGL renderer makes the texture on first draw, and the pixels give it back when the last copy
+// of the image that holds them goes. Copies share the
 // pixels. Images may be loaded on several threads at once; drawing stays on the thread of the
 // window.
 #pragma once
@@ -94,11 +95,10 @@ public:
     // path: absolute, or relative to the data folder. Failure logs an error and leaves the
     // image unallocated. A file's trouble is one error line that names it, with the decoder's
     // messages after it: why it failed, or what the decoder complained of in a file it still
-    // decoded (a JPEG cut short decodes, the missing part grey). A file whose header claims more
-    // than 8192 × 8192 pixels (or holds beside its image a thumbnail, another image or text that
-    // claims that much) is refused so before any decoder takes the memory of that claim; so are a
-    // JPEG without a frame header and a file whose memory cannot be had. PICT and OpenEXR files
-    // are not decoded at all: no check of theirs is cheap.
+    // decoded (a JPEG cut short decodes, the missing part grey). Only a tile is decoded, as its
+    // own bytes show it (ofReadTileClaim): a JPEG, PNG or still WebP of at most 1024 pixels on
+    // each side and 4 MiB, a JPEG within its scans and marker segments. Anything else is refused
+    // in one line before any decoder sees it, and so is a file whose memory cannot be had.
     bool load(const std::string& path);
     // The same, but the line that load() would log (module "ofImage") is appended to `errors`
     // instead, so that a caller decoding on several threads can log them in its order. The
