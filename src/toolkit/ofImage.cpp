@@ -24,6 +24,7 @@
 #include "ofImageClaim.h"
 #include "ofJpegDecoder.h"
 #include "ofJpegFrame.h"
+#include "ofWebPDecoder.h"
 #include "ofLog.h"
 
 namespace {
@@ -305,10 +306,24 @@ private:
 
 // ---- the decode --------------------------------------------------------------------------------
 
+void decodeWebP(Decoding& result, std::string_view bytes, ofPixelPool* pool) {
+    std::shared_ptr<ofImageData> image;
+    const ofWebPDecoding decoding = ofDecodeWebP(bytes, [&](int width, int height) -> uint8_t* {
+        image = blankImage(result, width, height, pool);
+        return image ? image->rgba.data() : nullptr;
+    });
+    if (decoding.decoded) {
+        result.pixels = std::move(image);
+    } else if (decoding.bytesWanted == 0) {
+        result.failure = Decoding::Undecodable;
+        result.messages.push_back(decoding.complaint);
+    }
+}
+
 // A stored file is decoded only when its own bytes show a tile (ofReadTileClaim): nothing else
 // reaches a decoder. A JPEG goes to libjpeg straight into its pixels, and only one that libjpeg
 // has a word about to FreeImage, without its metadata; a PNG to FreeImage with only the chunks
-// that make its pixels; a WebP to FreeImage as it is.
+// that make its pixels; a WebP to libwebp straight into its pixels.
 Decoding decode(std::string_view bytes, ofPixelPool* pool) {
     Decoding result;
     const ofTileClaim claim = ofReadTileClaim(bytes);
@@ -325,7 +340,7 @@ Decoding decode(std::string_view bytes, ofPixelPool* pool) {
                                 std::move(spare));
             break;
         case ofTileFormat::Png: decodeWithFreeImage(result, FIF_PNG, ofPngPixelChunks(bytes), pool, nullptr); break;
-        case ofTileFormat::WebP: decodeWithFreeImage(result, FIF_WEBP, bytes, pool, nullptr); break;
+        case ofTileFormat::WebP: decodeWebP(result, bytes, pool); break;
         case ofTileFormat::None: result.failure = Decoding::Undecodable; break;
     }
     return result;

@@ -97,7 +97,7 @@ public:
     // messages after it: why it failed, or what the decoder complained of in a file it still
     // decoded (a JPEG cut short decodes, the missing part grey). Only a tile is decoded, as its
     // own bytes show it (ofReadTileClaim): a JPEG, PNG or still WebP of at most 1024 pixels on
-    // each side and 4 MiB, a JPEG within its scans and marker segments. Anything else is refused
+    // each side and 2 MiB, a JPEG within its scans and marker segments. Anything else is refused
     // in one line before any decoder sees it, and so is a file whose memory cannot be had.
     bool load(const std::string& path);
     // The same, but the line that load() would log (module "ofImage") is appended to `errors`

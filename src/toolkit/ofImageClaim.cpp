@@ -86,6 +86,19 @@ unsigned walkPngChunks(const Fields& png, unsigned most, Visit visit) {
     return count;
 }
 
+// Samples a pixel has, by the header's colour type: grey, RGB, palette index, grey and alpha,
+// RGBA; 0 for a colour type there is none of.
+unsigned pngChannels(unsigned colourType) {
+    switch (colourType) {
+        case 0: return 1;
+        case 2: return 3;
+        case 3: return 1;
+        case 4: return 2;
+        case 6: return 4;
+        default: return 0;
+    }
+}
+
 ofTileClaim pngClaim(std::string_view bytes) {
     const Fields png(bytes);
     if (png.big(8, 4) != 13 || png.text(12, 4) != "IHDR")
@@ -93,7 +106,14 @@ ofTileClaim pngClaim(std::string_view bytes) {
     if (walkPngChunks(png, kMostPngChunks, [](std::string_view, size_t, size_t) {}) > kMostPngChunks)
         return refused(ofTileFormat::Png,
                        "is a PNG of more chunks than a tile may have (" + std::to_string(kMostPngChunks) + ")");
-    return sized(ofTileFormat::Png, "PNG", png.big(16, 4), png.big(20, 4));
+    const uint64_t width = png.big(16, 4), height = png.big(20, 4);
+    ofTileClaim claim = sized(ofTileFormat::Png, "PNG", width, height);
+    const uint64_t samples = width * height * pngChannels(png.byte(25)), bitDepth = png.byte(24);
+    if (claim.problem.empty() && samples * bitDepth / 8 > kMostPngSampleBytes)
+        claim.problem = "is a PNG of " + std::to_string(bitDepth) + "-bit samples that make " +
+                        std::to_string(samples * bitDepth / 8) + " bytes, more than a tile's (" +
+                        std::to_string(kMostPngSampleBytes) + ")";
+    return claim;
 }
 
 // ---- WebP --------------------------------------------------------------------------------------
@@ -104,8 +124,31 @@ bool isWebP(const Fields& bytes) { return bytes.text(0, 4) == "RIFF" && bytes.te
 
 constexpr unsigned kWebPAnimation = 0x02;  // a flag of the extended header
 
+// Its chunks: at most kMostWebPChunks, none of an animation (ANIM, ANMF); false, with the
+// problem, otherwise.
+bool webpChunksFit(const Fields& webp, std::string& problem) {
+    unsigned count = 0;
+    for (size_t at = 12; webp.has(at, 8); at += 8 + ((webp.little(at + 4, 4) + 1) & ~uint64_t{1})) {
+        const std::string_view name = webp.text(at, 4);
+        if (name == "ANIM" || name == "ANMF") {
+            problem = "is an animated WebP, which a tile is not";
+            return false;
+        }
+        if (++count > kMostWebPChunks) {
+            problem = "is a WebP of more chunks than a tile may have (" + std::to_string(kMostWebPChunks) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
 ofTileClaim webpClaim(std::string_view bytes) {
     const Fields webp(bytes);
+    if (bytes.size() > kMostWebPBytes)
+        return refused(ofTileFormat::WebP, "is a WebP of " + std::to_string(bytes.size()) +
+                                               " bytes, more than a tile may be (" + std::to_string(kMostWebPBytes) + ")");
+    std::string problem;
+    if (!webpChunksFit(webp, problem)) return refused(ofTileFormat::WebP, problem);
     const std::string_view first = webp.text(12, 4);
     const size_t data = 20;
     if (first == "VP8X") {

@@ -26,9 +26,10 @@ struct ofTileClaim {
 // - JPEG: the marker walk of ofJpegFrame, to the end-of-image marker: the frame size, at most
 //   kMostTileScans scans and kMostTileSegments marker segments. A file cut short, or with bytes
 //   after its end-of-image marker, is still a tile: its decoder makes up the missing part.
-// - PNG: the header chunk (IHDR), which must come first, and at most kMostPngChunks chunks.
+// - PNG: the header chunk (IHDR), which must come first, at most kMostPngChunks chunks and
+//   kMostPngSampleBytes of samples.
 // - WebP: the canvas of its extended header (VP8X) or else the frame of its one image (VP8 or
-//   VP8L); an animation is no tile.
+//   VP8L); at most kMostWebPChunks chunks and kMostWebPBytes; an animation is no tile.
 // Each at most kMostTileSide pixels on each side and kMostTileBytes bytes.
 ofTileClaim ofReadTileClaim(std::string_view bytes);
 
@@ -40,5 +41,14 @@ ofTileClaim ofReadTileClaim(std::string_view bytes);
 std::string ofPngPixelChunks(std::string_view png);
 
 // Chunks a PNG tile may have: encoders write the pixel data in chunks of 8 to 64 KiB, a few
-// hundred for kMostTileBytes.
+// hundred for kMostTileBytes. libpng took 31 ms over 349,265 chunks, nearly all empty.
 constexpr unsigned kMostPngChunks = 4096;
+// The bytes a PNG's samples make (bits per sample times samples): those of a 1024 × 1024 tile of
+// 8-bit RGBA. A decoder's time follows them: a 1024 × 1024 PNG of 16-bit RGBA (8 MiB of samples),
+// every row Paeth-filtered, took FreeImage 120–135 ms on one core here, 8-bit RGBA 58–68 ms.
+constexpr unsigned long long kMostPngSampleBytes = 4ULL << 20;
+// A still WebP needs at most its extended header, a profile, alpha, the image, Exif and XMP.
+constexpr unsigned kMostWebPChunks = 16;
+// libwebp decodes lossy data at about 100 ms a MB here, for a picture of noise at quality 100;
+// an ordinary 1024 × 1024 tile is 100–400 KB.
+constexpr size_t kMostWebPBytes = size_t{1} << 20;

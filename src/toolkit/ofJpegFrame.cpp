@@ -9,6 +9,8 @@ namespace {
 constexpr unsigned kStartOfImage = 0xD8, kEndOfImage = 0xD9, kStartOfScan = 0xDA, kTemporary = 0x01;
 // Application segments (APP1–APP15) and comments hold metadata; APP14 is Adobe's, which tells
 // libjpeg the colour transform, and APP0 the JFIF header.
+// Frame headers SOF0–SOF2: Huffman-coded, sequential or progressive.
+constexpr unsigned kProgressiveHuffman = 0xC2;
 constexpr unsigned kApp1 = 0xE1, kAdobe = 0xEE, kApp15 = 0xEF, kComment = 0xFE;
 
 bool isRestart(unsigned code) { return code >= 0xD0 && code <= 0xD7; }
@@ -123,6 +125,7 @@ ofJpegLayout walkMarkers(std::string_view bytes, unsigned mostSegments, unsigned
             return layout;
         }
         if (isFrameHeader(code) && !frameFound) {
+            layout.frame.coding = code;
             if (!readFrameHeader(walk, layout.frame)) noFrame(layout, "the JPEG frame header is cut short");
             if (!layout.frame.found || untilFrame) return layout;
         }
@@ -150,14 +153,17 @@ ofJpegFrame ofReadJpegFrame(std::string_view bytes) {
 
 std::string ofJpegCostProblem(const ofJpegLayout& layout) {
     const ofJpegFrame& frame = layout.frame;
-    if (!frame.found) return "is not a JPEG (" + frame.problem + ")";
-    if (frame.width > kMostTileSide || frame.height > kMostTileSide)
-        return "is a JPEG of " + std::to_string(frame.width) + " x " + std::to_string(frame.height) +
-               " pixels, larger than a tile may be (" + std::to_string(kMostTileSide) + " on each side)";
+    // The walk stops at a limit, even before it met the frame header.
     if (layout.scans > kMostTileScans)
         return "is a JPEG of more scans than a tile may have (" + std::to_string(kMostTileScans) + ")";
     if (layout.segments.size() > kMostTileSegments)
         return "is a JPEG of more marker segments than a tile may have (" + std::to_string(kMostTileSegments) + ")";
+    if (!frame.found) return "is not a JPEG (" + frame.problem + ")";
+    if (frame.width > kMostTileSide || frame.height > kMostTileSide)
+        return "is a JPEG of " + std::to_string(frame.width) + " x " + std::to_string(frame.height) +
+               " pixels, larger than a tile may be (" + std::to_string(kMostTileSide) + " on each side)";
+    if (frame.coding > kProgressiveHuffman)
+        return "is a JPEG of a coding that a tile does not have (arithmetic, lossless or hierarchical)";
     return "";
 }
 

@@ -20,13 +20,16 @@
 // choice. Stored, an 8192-pixel JPEG answered for every tile took 5.4 GB for 16 tiles.
 constexpr unsigned kMostTileSide = 1024;  // pixels on each side
 // The largest real tile of that size: a detailed 1024 × 1024 photo at quality 100 with 4:4:4
-// sampling is 1.9 MB; twice that, rounded up.
-constexpr size_t kMostTileBytes = size_t{4} << 20;
+// sampling is 1.85 MB. A JPEG's decoding time grows with its bytes as much as with its pixels:
+// a progressive scan may send the whole image's coefficients again, and libjpeg takes 9 ms for a
+// pass of 258 KB over one 1024-pixel component on one core here.
+constexpr size_t kMostTileBytes = size_t{2} << 20;
 // libjpeg's standard progressive scripts write 10 scans for a colour image and 6 for a grey one.
-// At 64 the costliest 1024 × 1024 progression libjpeg accepts without a word decodes in about
-// 60 ms on one core here; each further scan of it adds about 1 ms.
-constexpr unsigned kMostTileScans = 64;
-// Every segment with a length, scans included. A progressive file of 64 scans with its own
+// The costliest 1024 × 1024 file of 2 MiB and 24 scans that libjpeg decodes without a word (it
+// sends one component's coefficients anew in each scan) takes 90 ms on one core here, 0.9 ms
+// more for each further scan, and at 64 scans 127 ms.
+constexpr unsigned kMostTileScans = 24;
+// Every segment with a length, scans included. A progressive file of 24 scans with its own
 // Huffman tables before each, quantisation tables, Exif, an ICC profile split into the 64 KB
 // chunks that kMostTileBytes allows, comments: well under 256.
 constexpr unsigned kMostTileSegments = 256;
@@ -34,6 +37,7 @@ constexpr unsigned kMostTileSegments = 256;
 struct ofJpegFrame {
     unsigned width = 0, height = 0;  // pixels, as the frame header gives them (0: defined later, a file libjpeg refuses)
     unsigned components = 0;         // colour components: 1 grey, 3 YCbCr or RGB, 4 CMYK or YCCK
+    unsigned coding = 0;             // the frame header's marker code: 0xC0 baseline, 0xC1 extended, 0xC2 progressive, …
     bool found = false;              // a frame header was found, in full
     std::string problem;             // why none was found; empty when found
 };
@@ -69,11 +73,11 @@ ofJpegLayout ofReadJpegLayout(std::string_view bytes, unsigned mostSegments = kM
 // The first frame header, as libjpeg takes it; the walk ends there.
 ofJpegFrame ofReadJpegFrame(std::string_view bytes);
 
-// "is N bytes, more than a tile may be (4194304)" for more than kMostTileBytes; else empty.
+// "is N bytes, more than a tile may be (2097152)" for more than kMostTileBytes; else empty.
 std::string ofTileBytesProblem(size_t bytes);
 
 // Why a walked JPEG would cost more than a tile, worded to follow a file's name ("is a JPEG of
-// more scans than a tile may have (64)"): no frame header, more than kMostTileSide pixels on a
+// more scans than a tile may have (24)"): no frame header, more than kMostTileSide pixels on a
 // side, more than kMostTileScans scans or kMostTileSegments segments; empty when it is within.
 std::string ofJpegCostProblem(const ofJpegLayout& layout);
 

@@ -23,6 +23,9 @@
 #include "LogCapture.h"
 #include "MapDisplay.h"
 #include "MapTestSupport.h"
+#include "ChildProcess.h"
+#include "HostileJpegs.h"
+#include "StoredFileCases.h"
 #include "TileImages.h"
 #include "ofHttpInternal.h"
 
@@ -158,6 +161,17 @@ protected:
         serve("bmp", bmp);
         serve("bmp-cut", bmp.substr(0, bmp.size() * 6 / 10));
         for (const char* claim : {"oom1", "slow1", "slow2"}) serve(claim, fixture(std::string(claim) + ".jpg"));
+        // Answers within a tile's size whose decoding would cost far more than a tile's: seconds
+        // for repeated scans or thousands of marker segments, gigabytes of disk for padding.
+        serve("repeated-100k", progressiveWithLastScanRepeated(100000));
+        serve("repeated-1m", progressiveWithLastScanRepeated(1000000));
+        serve("grey-tail", greyProgressiveWithTailRepeated(1));
+        serve("comments", jpegWithEmptyComments(25000));
+        serve("padded", jpegPaddedTo(size_t{16} << 20));
+        serve("padded-1m", jpegPaddedTo(size_t{1} << 20));
+        JpegRecipe arithmetic;
+        arithmetic.arithmetic = true;
+        serve("arithmetic", encodedJpeg(arithmetic));
         // CA settings that can never be read.
         fs::create_directories(authority->file("a-folder.pem"));
         std::ofstream(authority->file("empty.pem"));
@@ -291,6 +305,46 @@ TEST_F(TileFetchTest, DownloadedJpegOfEveryCommonKindIsStored) {
     }
 }
 
+// What else tile services and encoders send is stored as it came too: grey progressive, the
+// largest real tile (a detailed 1024 × 1024 photo at quality 100, 4:4:4), a comment, Exif data
+// (even of overlapping directories: no Exif reader ever runs), a progressive file of exactly
+// the scans a tile may have.
+TEST_F(TileFetchTest, DownloadedJpegOfEveryKindWithinATilesLimitsIsStored) {
+    JpegRecipe comment, exif;
+    comment.comment = "kavel";
+    exif.exif = std::string("Exif\0\0II*\0\x08\0\0\0\0\0\0\0\0\0", 20);
+    const struct {
+        const char* kind;
+        std::string bytes;
+        int side;
+    } kinds[] = {
+        {"grey progressive", greyProgressiveWithTailRepeated(0), 512},
+        {"4:4:4 at quality 100", baselineFine(1024), 1024},
+        {"with a comment", encodedJpeg(comment), 1024},
+        {"with Exif", encodedJpeg(exif), 1024},
+        {"with Exif of 1,817 overlapping directories", jpegWithOverlappingExif(1817), 1024},
+        {"progressive of 24 scans", progressiveWithScans(24), 1024},
+        {"grey progressive of 24 scans", progressiveWithScans(24, true), 1024},
+    };
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        serve("kinds", k.bytes);
+        std::error_code ec;
+        fs::remove_all(scratch.path("mapTiles/14"), ec);
+        tileCache().clear();
+        build("/files/kinds");
+        LogCapture log;
+        const auto began = std::chrono::steady_clock::now();
+        view->fetchTile(8536, 5892, 14);
+        const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
+        fprintf(stderr, "%s (%zu bytes): fetched in %.1f ms\n", k.kind, k.bytes.size(), took.count());
+        EXPECT_EQ(scratch.read(kTileFile), k.bytes);
+        EXPECT_EQ(tileCache()["14_8536_5892"].getWidth(), static_cast<float>(k.side));
+        EXPECT_EQ(log.standardOutput(), "[notice ] Loaded existing file: " + kTileFile + "\n");
+        EXPECT_EQ(log.standardError(), "");
+    }
+}
+
 // A tile cache filled on the ground may be copied for the aircraft's account: a downloaded tile
 // is made as any new file is (0666 less the umask), not private as the settings file is.
 TEST_F(TileFetchTest, DownloadedTileGetsTheModeOfAnyNewFile) {
@@ -368,6 +422,35 @@ TEST_F(TileFetchTest, StoredFileIsReadWithoutARequest) {
     }
 }
 
+// A stored file that no tile is, read by a fetch, is one line that names it, within a tile's
+// time and memory, and still no request is sent. Each fetch runs in a child process with a time
+// limit: an XBM of 70 bytes once kept the loader busy for good.
+TEST_F(TileFetchTest, StoredFileThatIsNoTileIsOneLineWithoutARequest) {
+    for (const StoredFileCase& c : storedFileCases()) {
+        SCOPED_TRACE(c.name);
+        tileCache().clear();
+        build("/files/good");
+        scratch.write(kTileFile, c.bytes);
+        const std::optional<std::string> report = inChildProcess(20, [&] {
+            std::string text = loadReport([&] { view->fetchTile(8536, 5892, 14); });
+            return text + (MapDisplay::hasTile(8536, 5892, 14) ? "stored" : "not stored");
+        });
+        ASSERT_TRUE(report.has_value()) << "the fetch did not end within 20 s";
+        const std::string expected = c.why.empty() ? "[notice ] Loaded existing file: " + kTileFile + "\n"
+                                                   : "[ error ] ofImage: load(): \"" + scratch.path(kTileFile) +
+                                                         "\" " + c.why + "\n";
+        const size_t figures = report->rfind("--\n");
+        EXPECT_EQ(report->substr(0, figures), expected + "--\n");
+        double ms = 0, mb = 0;
+        std::sscanf(report->c_str() + figures + 3, "%lf %lf", &ms, &mb);
+        std::fprintf(stderr, "fetch of stored %s: %.2f ms, resident peak %+.1f MB\n", c.name.c_str(), ms, mb);
+        EXPECT_LT(mb, 50);
+        EXPECT_LT(ms, 1000);  // a guard against a decoder that runs on; the figures are measured above
+        EXPECT_NE(report->find(c.why.empty() ? "\nstored" : "\nnot stored"), std::string::npos);
+        EXPECT_TRUE(newRequests().empty());
+    }
+}
+
 // An error page with status 200, an endless body, or a JPEG cut short with a Content-Length to
 // match must not take the tile's place: it would spoil the tile in every later run. Nor may an
 // image of another format, or a JPEG larger than a tile: stored, it would be decoded at every
@@ -380,6 +463,9 @@ TEST_F(TileFetchTest, AnswerThatIsNoWholeTileLeavesNoFile) {
         return answer + "is a JPEG of " + size + " pixels, larger than a tile may be (1024 on each side)\n";
     };
     const std::string cutShort = "the JPEG data does not end with its end-of-image marker";
+    // A flat tile's first end-of-image marker is its own (the padding holds the second).
+    const std::string padded = jpegPaddedTo(size_t{1} << 20);
+    const size_t zerosAfterTheEnd = padded.size() - (padded.find("\xFF\xD9") + 2);
     const struct {
         const char* base;
         std::string line;
@@ -397,6 +483,14 @@ TEST_F(TileFetchTest, AnswerThatIsNoWholeTileLeavesNoFile) {
         {"/files/oom1", tooLarge("39216 x 58152")},
         {"/files/slow1", tooLarge("39216 x 4136")},
         {"/files/slow2", tooLarge("39216 x 10024")},
+        {"/files/repeated-100k", answer + "is a JPEG of more scans than a tile may have (24)\n"},
+        {"/files/repeated-1m", answer + "is a JPEG of more scans than a tile may have (24)\n"},
+        {"/files/grey-tail", answer + "is incomplete or damaged (Corrupt JPEG data: bad Huffman code)\n"},
+        {"/files/comments", answer + "is a JPEG of more marker segments than a tile may have (256)\n"},
+        {"/files/padded", answer + "is 16777216 bytes, more than a tile may be (2097152)\n"},
+        {"/files/padded-1m", answer + "has " + std::to_string(zerosAfterTheEnd) + " bytes after its end-of-image marker\n"},
+        {"/files/arithmetic",
+         answer + "is a JPEG of a coding that a tile does not have (arithmetic, lossless or hierarchical)\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.base);
@@ -415,6 +509,7 @@ TEST_F(TileFetchTest, AnswerThatIsNoWholeTileLeavesNoFile) {
             fprintf(stderr, "%s, start %d: fetched in %.1f ms, peak memory +%ld kB\n", c.base, start + 1, took.count(),
                     growth);
             EXPECT_LT(growth, kMostPeakGrowthKb);
+            EXPECT_LT(took.count(), 1000);  // a guard against a frame held by the decoder; measured above
             EXPECT_EQ(log.standardError(), c.line);
             EXPECT_EQ(log.standardOutput(), "");
             EXPECT_TRUE(tileFolderHoldsOnly({}));

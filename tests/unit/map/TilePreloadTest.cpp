@@ -13,6 +13,8 @@
 #include "MapTestSupport.h"
 #include "ProcessMemory.h"
 #include "TileImages.h"
+#include "ChildProcess.h"
+#include "StoredFileCases.h"
 
 namespace {
 
@@ -151,11 +153,11 @@ INSTANTIATE_TEST_SUITE_P(
         PreloadCase{"a file of more bytes than a tile",
                     [](const ScratchData& s) {
                         storedClaim("oom1.jpg")(s);
-                        fs::resize_file(s.path("mapTiles/14/8536/5.jpg"), (std::uintmax_t{4} << 20) + 1);
+                        fs::resize_file(s.path("mapTiles/14/8536/5.jpg"), (std::uintmax_t{2} << 20) + 1);
                     },
                     oneFile("8536", "5.jpg"), {},
-                    "[ error ] ofImage: load(): \"DATA/mapTiles/14/8536/5.jpg\" is 4194305 bytes, more than a tile "
-                    "may be (4194304)\n"},
+                    "[ error ] ofImage: load(): \"DATA/mapTiles/14/8536/5.jpg\" is 2097153 bytes, more than a tile "
+                    "may be (2097152)\n"},
         PreloadCase{"a JPEG without a frame header",
                     [](const ScratchData& s) { stored(s, "mapTiles/14/8536/5.jpg", "\xFF\xD8\xFF\xDA"); },
                     oneFile("8536", "5.jpg"), {},
@@ -275,6 +277,47 @@ TEST_F(MapViewTest, ParallelDecodeKeepsTheListingOrder) {
         const auto images = rec->ofKind(ofPrimitiveKind::Image);
         ASSERT_EQ(images.size(), 2u);
         EXPECT_TRUE(images[0]->image->rgba == images[1]->image->rgba);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A file in the tile folder is decoded only when its own bytes show a tile: anything else is one
+// line that names it, before any decoder sees it, within a tile's time and memory. Each preload
+// runs in a child process with a time limit: an XBM of 70 bytes once kept the start busy for good.
+// No library writes to standard error beside the logger.
+TEST_F(MapViewTest, StoredFileThatIsNoTileIsOneLineWithinATilesCost) {
+    for (const StoredFileCase& c : storedFileCases()) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        fs::remove_all(scratch.path("mapTiles/14"), ec);
+        tileCache().clear();
+        const std::string relative = "mapTiles/14/8536/" + c.fileName;
+        stored(scratch, relative, c.bytes);
+        const std::string stem = c.fileName.substr(0, c.fileName.rfind('.'));
+        const std::optional<std::string> report = inChildProcess(20, [&] {
+            MapDisplay view;
+            std::string text = loadReport([&] { view.loadOfflineTiles(14); });
+            return text + (cachedKeys().count("14_8536_" + stem) ? "stored" : "not stored");
+        });
+        ASSERT_TRUE(report.has_value()) << "the preload did not end within 20 s";
+        // Standard error first, then standard output, then what reached the process's own
+        // standard error outside the logger: nothing.
+        const std::string refusal = "[ error ] ofImage: load(): \"" + scratch.path(relative) + "\" " + c.why + "\n";
+        const std::string expected = c.why.empty()
+                                         ? oneFile("8536", c.fileName) + notice("Loaded Image offline, key: 14_8536_" + stem)
+                                         : refusal + oneFile("8536", c.fileName);
+        const size_t figures = report->rfind("--\n");
+        EXPECT_EQ(report->substr(0, figures), expected + "--\n");
+        double ms = 0, mb = 0;
+        std::sscanf(report->c_str() + figures + 3, "%lf %lf", &ms, &mb);
+        std::fprintf(stderr, "preload of %s (%zu bytes): %.2f ms, resident peak %+.1f MB\n", c.name.c_str(),
+                     c.bytes.size(), ms, mb);
+        EXPECT_LT(mb, 50);
+        EXPECT_LT(ms, 1000);  // a guard against a decoder that runs on; the figures are measured above
+        EXPECT_NE(report->find(c.why.empty() ? "\nstored" : "\nnot stored"), std::string::npos);
     }
 }
 

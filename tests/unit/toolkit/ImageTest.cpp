@@ -608,7 +608,11 @@ FIBITMAP* texturedBitmap(int width, int height, unsigned bitsPerPixel) {
 }
 
 // What becomes of a file after FreeImage wrote it.
-enum class Edit { None, Comment, CutShort };
+enum class Edit { None, Comment, Exif, CutShort };
+
+// How the picture's samples are kept: as texturedBitmap makes them, 16 bits a channel, or a
+// palette of its colours.
+enum class Samples { Eight, Sixteen, Palette };
 
 struct DecodeKind {
     const char* name;
@@ -617,11 +621,26 @@ struct DecodeKind {
     unsigned bitsPerPixel;
     int saveFlags;  // FreeImage's, for the format of the file's ending
     Edit edit = Edit::None;
+    Samples samples = Samples::Eight;
 };
 
-// A comment after the start-of-image marker, or the last tenth cut off.
+FIBITMAP* withSamples(FIBITMAP* dib, Samples samples) {
+    if (samples == Samples::Eight) return dib;
+    FIBITMAP* converted = samples == Samples::Palette ? FreeImage_ColorQuantize(dib, FIQ_WUQUANT)
+                          : FreeImage_GetBPP(dib) == 32 ? FreeImage_ConvertToRGBA16(dib)
+                                                        : FreeImage_ConvertToRGB16(dib);
+    FreeImage_Unload(dib);
+    return converted;
+}
+
+// A comment or Exif data (a camera's, with a thumbnail) after the start-of-image marker, or the
+// last tenth cut off.
 std::string edited(const std::string& bytes, Edit edit) {
     if (edit == Edit::Comment) return bytes.substr(0, 2) + std::string("\xFF\xFE\x00\x07kavel", 9) + bytes.substr(2);
+    if (edit == Edit::Exif) {
+        const std::string exif = std::string("Exif\0\0", 6) + exifHolding(tileOf16());
+        return bytes.substr(0, 2) + "\xFF\xE1" + bigEndian(exif.size() + 2, 2) + exif + bytes.substr(2);
+    }
     if (edit == Edit::CutShort) return bytes.substr(0, bytes.size() * 9 / 10);
     return bytes;
 }
@@ -631,7 +650,7 @@ class DecodedPixelsTest : public ImageTest, public ::testing::WithParamInterface
 TEST_P(DecodedPixelsTest, AreTheBytesOfTheFreeImageDecode) {
     const DecodeKind& c = GetParam();
     FreeImage_Initialise(FALSE);
-    FIBITMAP* dib = texturedBitmap(c.width, c.height, c.bitsPerPixel);
+    FIBITMAP* dib = withSamples(texturedBitmap(c.width, c.height, c.bitsPerPixel), c.samples);
     const std::string path = data.path(c.file);
     const bool saved = FreeImage_Save(FreeImage_GetFIFFromFilename(path.c_str()), dib, path.c_str(), c.saveFlags);
     FreeImage_Unload(dib);
@@ -695,13 +714,61 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeKind{"cut short, half a tile", "cut256.jpg", 256, 256, 24, JPEG_DEFAULT, Edit::CutShort},
                       DecodeKind{"progressive, cut short, a tile", "progressivecut512.jpg", 512, 512, 24,
                                  JPEG_PROGRESSIVE, Edit::CutShort},
+                      DecodeKind{"with Exif, a tile", "exif512.jpg", 512, 512, 24, JPEG_DEFAULT, Edit::Exif},
+                      DecodeKind{"progressive with Exif", "progressiveexif.jpg", 256, 256, 24, JPEG_PROGRESSIVE,
+                                 Edit::Exif},
                       DecodeKind{"PNG with alpha", "alpha.png", 40, 30, 32, PNG_DEFAULT},
+                      DecodeKind{"PNG of 16-bit RGBA, a tile", "deep512.png", 512, 512, 32, PNG_DEFAULT, Edit::None,
+                                 Samples::Sixteen},
+                      DecodeKind{"PNG of 16-bit RGB", "deep.png", 33, 17, 24, PNG_DEFAULT, Edit::None, Samples::Sixteen},
+                      DecodeKind{"PNG with a palette, a tile", "palette512.png", 512, 512, 24, PNG_DEFAULT, Edit::None,
+                                 Samples::Palette},
+                      DecodeKind{"PNG interlaced", "interlaced.png", 64, 40, 24, PNG_INTERLACED},
+                      DecodeKind{"lossy WebP, a tile", "lossy512.webp", 512, 512, 24, WEBP_DEFAULT},
+                      DecodeKind{"lossless WebP with alpha", "lossless.webp", 48, 40, 32, WEBP_LOSSLESS},
                       DecodeKind{"PNG without alpha", "rgb.png", 41, 29, 24, PNG_DEFAULT},
                       DecodeKind{"grey PNG", "grey.png", 17, 9, 8, PNG_DEFAULT}),
     [](const ::testing::TestParamInfo<DecodeKind>& info) {
         std::string name = info.param.file;
         return name.substr(0, name.find('.')) + "_" + name.substr(name.find('.') + 1);
     });
+
+// What a tile file holds beside its pixels reaches no decoder: a JPEG's Exif data (even a
+// thumbnail that claims 39216 × 58152 pixels, 6.7 GB and 29 s when FreeImage read it), a PNG's
+// compressed text, a WebP's EXIF chunk. Each loads its own pixels, as FreeImage decodes them,
+// without a word; so does a PNG named as a JPEG.
+TEST_F(ImageTest, WhatATileHoldsBesideItsPixelsIsNeverDecoded) {
+    const struct {
+        const char* file;
+        std::string bytes;
+        bool compare;  // with FreeImage's decode of the whole file (not of one that costs gigabytes)
+    } cases[] = {
+        {"thumbnail.jpg", jpegHoldingThumbnail(tileOf16()), true},
+        {"huge-thumbnail.jpg", jpegHoldingThumbnail(oom1()), false},
+        {"text.png", pngWithText(3, 1000), true},
+        {"exif.webp", webpHolding(tileOf16()), true},
+        {"png.jpg", kTwoByTwo, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        data.write(c.file, c.bytes);
+        const PeakMemory peak;
+        LogCapture log;
+        ofImage image;
+        ASSERT_TRUE(image.load(c.file));
+        EXPECT_EQ(log.standardError(), "");
+        EXPECT_LT(peak.growthMegabytes(), 50);
+        if (!c.compare) continue;
+        std::vector<uint8_t> expected;
+        {
+            LogCapture quiet;
+            expected = freeImageRgba(data.path(c.file));
+        }
+        auto pixels = pixelsOf(image);
+        ASSERT_EQ(pixels->rgba.size(), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), pixels->rgba.data()));
+    }
+}
 
 // The JPEG bytes FreeImage writes for a textured picture.
 std::string savedJpeg(int width, int height, int saveFlags) {

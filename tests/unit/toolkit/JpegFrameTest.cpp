@@ -134,11 +134,14 @@ TEST(JpegFrameTest, TileProblemTellsWhatKeepsTheBytesFromATile) {
         std::string bytes, problem;
     } cases[] = {
         {"a tile", start + kScan + kEnd, ""},
-        {"64 scans and 256 segments", kStart + comments(255 - 64) + frameHeader(16, 16) + scans(64) + kEnd, ""},
-        {"65 scans", start + scans(65) + kEnd, "is a JPEG of more scans than a tile may have (64)"},
+        {"24 scans and 256 segments", kStart + comments(255 - 24) + frameHeader(16, 16) + scans(24) + kEnd, ""},
+        {"25 scans", start + scans(25) + kEnd, "is a JPEG of more scans than a tile may have (24)"},
         {"257 segments", start + comments(255) + kScan + kEnd,
          "is a JPEG of more marker segments than a tile may have (256)"},
-        {"more bytes than a tile", start + std::string(4 << 20, '\0'), "is 4194319 bytes, more than a tile may be (4194304)"},
+        {"more bytes than a tile", start + std::string(2 << 20, '\0'), "is 2097167 bytes, more than a tile may be (2097152)"},
+        {"arithmetic coding", kStart + frameHeader(16, 16, '\xC9') + kScan + kEnd,
+         "is a JPEG of a coding that a tile does not have (arithmetic, lossless or hierarchical)"},
+        {"extended sequential", kStart + frameHeader(16, 16, '\xC1') + kScan + kEnd, ""},
         {"a PNG", "\x89PNG\r\n\x1a\n", "is not a JPEG (it does not begin with a JPEG start-of-image marker)"},
         {"no frame header", kStart + kEnd,
          "is not a JPEG (the JPEG data ends (end-of-image marker) before its frame header)"},

@@ -1,0 +1,126 @@
+// Files in the tile folder that no tile is, or that are tiles only as their own bytes show them,
+// for the tests of the start-up preload and of a stored file read by a fetch: each is refused in
+// one line that names it, or loads its pixels without a word, within a tile's time and memory.
+// The files are made in code (tests/support/HostileTileFiles, HostileJpegs).
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "HostileJpegs.h"
+#include "HostileTileFiles.h"
+#include "LogCapture.h"
+#include "ProcessMemory.h"
+
+struct StoredFileCase {
+    std::string name, fileName, bytes;
+    std::string why;  // the refusal after `load(): "PATH" `; empty: the file loads, without a word
+};
+
+inline std::string moreBytesThanATile(size_t bytes) {
+    return "is " + std::to_string(bytes) + " bytes, more than a tile may be (2097152)";
+}
+
+inline const std::vector<StoredFileCase>& storedFileCases() {
+    static const std::vector<StoredFileCase> cases = [] {
+        const std::string notAnImage =
+            "is not an image format that can be read (a tile is a JPEG, PNG or WebP file)";
+        std::vector<StoredFileCase> all;
+        // Formats FreeImage reads but a tile is not: an XBM that never returned, a JPEG 2000
+        // codestream of 14 GB, camera raws, random bytes that loaded as a raw...
+        for (const HostileTileFile& file : hostileTileFiles()) {
+            std::string bytes = file.make();
+            const std::string why = bytes.size() > (size_t{2} << 20) ? moreBytesThanATile(bytes.size()) : notAnImage;
+            all.push_back({file.name, file.fileName, std::move(bytes), why});
+        }
+        const std::string tooManyScans = "is a JPEG of more scans than a tile may have (24)";
+        const std::string tooManySegments = "is a JPEG of more marker segments than a tile may have (256)";
+        // A PNG header of 16-bit RGBA samples, whose data need not follow: the claim refuses it.
+        const std::string deepHeader = pngChunk("IHDR", std::string("\0\0\4\0\0\0\4\0\x10\x06\0\0\0", 13));
+        const std::string animation = std::string("VP8X\x0A\0\0\0\x02\0\0\0\x0F\0\0\x0F\0\0", 18);
+        std::vector<StoredFileCase> tiles = {
+            {"progressive, its last scan repeated to 100 KB", "21.jpg", progressiveWithLastScanRepeated(100000),
+             tooManyScans},
+            {"progressive, its last scan repeated to 1 MB", "22.jpg", progressiveWithLastScanRepeated(1000000),
+             tooManyScans},
+            {"grey progressive, all after its first scan repeated", "23.jpg", greyProgressiveWithTailRepeated(4),
+             tooManyScans},
+            {"25,000 empty comments", "24.jpg", jpegWithEmptyComments(25000), tooManySegments},
+            {"a JPEG of 2048 x 2048", "25.jpg", baselineFine(2048).substr(0, 4096),
+             "is a JPEG of 2048 x 2048 pixels, larger than a tile may be (1024 on each side)"},
+            {"a PNG of 1025 x 1", "26.png", pngOf(1025, 1, PngKind::Rgb8),
+             "is a PNG of 1025 x 1 pixels, larger than a tile may be (1024 on each side)"},
+            {"a PNG of 1024 x 1024 16-bit RGBA", "27.png", std::string("\x89PNG\r\n\x1A\n", 8) + deepHeader,
+             "is a PNG of 16-bit samples that make 8388608 bytes, more than a tile's (4194304)"},
+            {"an animated WebP", "28.webp", "RIFF" + std::string("\x16\0\0\0", 4) + "WEBP" + animation,
+             "is an animated WebP, which a tile is not"},
+            {"a WebP of 20 chunks", "29.webp", webpWithUnknownChunks(20),
+             "is a WebP of more chunks than a tile may have (16)"},
+            {"a PNG of 5,000 text chunks", "32.png", pngWithTextChunks(5000),
+             "is a PNG of more chunks than a tile may have (4096)"},
+            {"a PNG of its data in 1-byte chunks", "33.png", pngOfTinyIdatChunks(size_t{2} << 20),
+             "is a PNG of more chunks than a tile may have (4096)"},
+            // Within a tile's limits, whatever they hold beside their pixels: no decoder reads it.
+            {"one Exif segment of 1,817 overlapping directories", "30.jpg", jpegWithOverlappingExif(1817), ""},
+            {"a progressive tile of exactly 24 scans", "31.jpg", progressiveWithScans(24), ""},
+            {"a PNG of 400 zTXt chunks of 4 MB inflated", "34.png", pngWithZtxtChunks(400, 4000000), ""},
+            {"a PNG whose data opens with empty stored blocks", "35.png", pngOfEmptyStoredBlocks(size_t{2} << 20), ""},
+            {"a WebP of 96 KB each of profile, Exif and XMP", "36.webp", webpWithMetadata(96 << 10), ""},
+        };
+        all.insert(all.end(), tiles.begin(), tiles.end());
+        // Within a tile's size but more than a tile's bytes, which bound their decoders' time:
+        // 120–135 ms for this PNG, seconds for this WebP.
+        for (auto [name, file, bytes] : {std::tuple{"a PNG of 16-bit RGBA, Adam7, Paeth", "37.png", pngOfPaethAdam7Rgba16()},
+                                         std::tuple{"a costly lossless WebP", "38.webp", costlyLosslessWebp()}}) {
+            const std::string why = bytes.size() > (size_t{2} << 20)
+                                        ? moreBytesThanATile(bytes.size())
+                                        : "is a WebP of " + std::to_string(bytes.size()) +
+                                              " bytes, more than a tile may be (1048576)";
+            all.push_back({name, file, bytes, why});
+        }
+        return all;
+    }();
+    return cases;
+}
+
+// Runs `load` (a step that loads one stored file) and reports what a user sees of it: every line
+// the program printed, its own through the logger and any a library wrote straight to the
+// process's standard error, and the time and memory it took, as
+//   "LOGGED\n--\nRAW\n--\nMS MB\n".
+template <class Load>
+std::string loadReport(Load load) {
+    std::fflush(stderr);
+    char rawPath[] = "/tmp/kavel-raw-stderr-XXXXXX";
+    const int raw = mkstemp(rawPath);
+    const int savedErr = dup(2);
+    dup2(raw, 2);
+    std::string logged;
+    double ms = 0, mb = 0;
+    {
+        LogCapture log;
+        const PeakMemory peak;
+        const auto start = std::chrono::steady_clock::now();
+        load();
+        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        mb = peak.growthMegabytes();
+        logged = log.standardError() + log.standardOutput();
+    }
+    std::fflush(stderr);
+    dup2(savedErr, 2);
+    close(savedErr);
+    std::string rawText;
+    lseek(raw, 0, SEEK_SET);
+    char buffer[4096];
+    for (ssize_t n; (n = read(raw, buffer, sizeof buffer)) > 0;) rawText.append(buffer, static_cast<size_t>(n));
+    close(raw);
+    unlink(rawPath);
+    char figures[64];
+    std::snprintf(figures, sizeof figures, "%.2f %.1f", ms, mb);
+    return logged + "--\n" + rawText + "--\n" + figures + "\n";
+}
