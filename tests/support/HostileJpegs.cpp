@@ -112,6 +112,19 @@ void applyRecipe(jpeg_compress_struct& codec, const JpegRecipe& recipe, const st
     }
 }
 
+// libjpeg's errors end in `trap` (each compress function sets its own jump point: a stop must
+// land in the frame that holds the codec).
+void trapErrors(jpeg_compress_struct& codec, ErrorTrap& trap) {
+    codec.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = onError;
+    trap.manager.output_message = ignoreMessage;
+}
+
+void startCompress(jpeg_compress_struct& codec, EncodedBytes& out) {
+    jpeg_create_compress(&codec);
+    jpeg_mem_dest(&codec, &out.data, &out.size);
+}
+
 void writeMarkers(jpeg_compress_struct& codec, const JpegRecipe& recipe) {
     if (!recipe.exif.empty())
         jpeg_write_marker(&codec, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(recipe.exif.data()),
@@ -124,15 +137,12 @@ void writeMarkers(jpeg_compress_struct& codec, const JpegRecipe& recipe) {
 bool compressPixels(const JpegRecipe& recipe, const std::vector<jpeg_scan_info>& script, const uint8_t* pixels,
                     EncodedBytes& out, ErrorTrap& trap) {
     jpeg_compress_struct codec;
-    codec.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = onError;
-    trap.manager.output_message = ignoreMessage;
+    trapErrors(codec, trap);
     if (setjmp(trap.jump)) {
         jpeg_destroy_compress(&codec);
         return false;
     }
-    jpeg_create_compress(&codec);
-    jpeg_mem_dest(&codec, &out.data, &out.size);
+    startCompress(codec, out);
     codec.image_width = static_cast<JDIMENSION>(recipe.width);
     codec.image_height = static_cast<JDIMENSION>(recipe.height);
     codec.input_components = recipe.colour ? 3 : 1;
@@ -160,15 +170,12 @@ using CoefficientFiller = void (*)(int component, size_t block, JCOEF* coefficie
 bool compressCoefficients(int side, CoefficientFiller fill, bool arithmetic, const std::vector<jpeg_scan_info>& script,
                           EncodedBytes& out, ErrorTrap& trap) {
     jpeg_compress_struct codec;
-    codec.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = onError;
-    trap.manager.output_message = ignoreMessage;
+    trapErrors(codec, trap);
     if (setjmp(trap.jump)) {
         jpeg_destroy_compress(&codec);
         return false;
     }
-    jpeg_create_compress(&codec);
-    jpeg_mem_dest(&codec, &out.data, &out.size);
+    startCompress(codec, out);
     codec.image_width = codec.image_height = static_cast<JDIMENSION>(side);
     codec.input_components = 3;
     codec.in_color_space = JCS_RGB;

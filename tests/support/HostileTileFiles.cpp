@@ -1,5 +1,7 @@
 #include "HostileTileFiles.h"
 
+#include "FreeImageBytes.h"
+
 #include <FreeImage.h>
 #include <zlib.h>
 
@@ -195,18 +197,6 @@ FIBITMAP* texturedRgba16(int width, int height) {
     return dib;
 }
 
-// The bytes FreeImage writes for the bitmap (which it frees).
-std::string savedBytes(FREE_IMAGE_FORMAT format, FIBITMAP* dib, int flags) {
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    FreeImage_SaveToMemory(format, dib, memory, flags);
-    BYTE* data = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &data, &size);
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    FreeImage_CloseMemory(memory);
-    FreeImage_Unload(dib);
-    return bytes;
-}
 
 // --- WebP lossless bitstreams, written bit by bit ---------------------------------------------
 
@@ -469,11 +459,11 @@ const std::vector<HostileTileFile>& hostileTileFiles() {
 std::string pngOf(int width, int height, PngKind kind, bool interlaced) {
     const int bpp = kind == PngKind::Rgb8 ? 24 : kind == PngKind::Rgba8 ? 32 : 8;
     FIBITMAP* dib = kind == PngKind::Rgba16 ? texturedRgba16(width, height) : texturedBitmap(width, height, bpp);
-    return savedBytes(FIF_PNG, dib, PNG_Z_DEFAULT_COMPRESSION | (interlaced ? PNG_INTERLACED : 0));
+    return freeImageSaved(FIF_PNG, dib, PNG_Z_DEFAULT_COMPRESSION | (interlaced ? PNG_INTERLACED : 0));
 }
 
 std::string webpOf(int width, int height, WebpKind kind) {
-    return savedBytes(FIF_WEBP, texturedBitmap(width, height, 24),
+    return freeImageSaved(FIF_WEBP, texturedBitmap(width, height, 24),
                       kind == WebpKind::Lossless ? WEBP_LOSSLESS : WEBP_DEFAULT);
 }
 

@@ -1,6 +1,6 @@
 // Stored map tiles that are not what a tile should be, made in code (nothing of them is kept in
 // the tree), for the tests of the image loader's gate: a stored file is decoded only when its own
-// bytes show a JPEG, a PNG or a still WebP of at most 1024 × 1024 pixels and 4 MiB.
+// bytes show a JPEG, a PNG or a still WebP of at most 1024 × 1024 pixels and 2 MiB.
 //
 // Each maker returns the whole file as bytes and gives the same bytes on every call (fixed
 // seeds). The figures in the comments are what each file cost the loader that handed any stored

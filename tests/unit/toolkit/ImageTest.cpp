@@ -12,6 +12,7 @@
 
 #include "ChildProcess.h"
 #include "FixtureFiles.h"
+#include "FreeImageBytes.h"
 #include "LogCapture.h"
 #include "ProcessMemory.h"
 #include "ScratchData.h"
@@ -455,23 +456,10 @@ std::string riffChunk(const std::string& name, const std::string& data) {
     return name + littleEndian(data.size(), 4) + data + std::string(data.size() % 2, '\0');
 }
 
-// The bytes FreeImage writes for a grey picture of 16 × 16 in `format`.
-// The bytes FreeImage saves of `dib` (which it then unloads) in the format, with its flags.
-std::string savedBytes(FREE_IMAGE_FORMAT format, FIBITMAP* dib, int saveFlags) {
-    FIMEMORY* memory = FreeImage_OpenMemory();
-    FreeImage_SaveToMemory(format, dib, memory, saveFlags);
-    BYTE* bytes = nullptr;
-    DWORD size = 0;
-    FreeImage_AcquireMemory(memory, &bytes, &size);
-    std::string saved(reinterpret_cast<const char*>(bytes), size);
-    FreeImage_CloseMemory(memory);
-    FreeImage_Unload(dib);
-    return saved;
-}
-
+// The bytes FreeImage writes for a black picture of 16 × 16 in `format`.
 std::string savedOf16(FREE_IMAGE_FORMAT format) {
     FreeImage_Initialise(FALSE);
-    return savedBytes(format, FreeImage_Allocate(16, 16, 24), 0);
+    return freeImageSaved(format, FreeImage_Allocate(16, 16, 24), 0);
 }
 
 // FreeImage's WebP of 16 × 16 made extended (VP8X), with an EXIF chunk holding `thumbnail`.
@@ -773,7 +761,7 @@ TEST_F(ImageTest, WhatATileHoldsBesideItsPixelsIsNeverDecoded) {
 // The JPEG bytes FreeImage writes for a textured picture.
 std::string savedJpeg(int width, int height, int saveFlags) {
     FreeImage_Initialise(FALSE);
-    return savedBytes(FIF_JPEG, texturedBitmap(width, height, 24), saveFlags);
+    return freeImageSaved(FIF_JPEG, texturedBitmap(width, height, 24), saveFlags);
 }
 
 // A JPEG that FreeImage reads more of (a comment, wherever it stands) or complains of (damaged
