@@ -124,14 +124,21 @@ bool isWebP(const Fields& bytes) { return bytes.text(0, 4) == "RIFF" && bytes.te
 
 constexpr unsigned kWebPAnimation = 0x02;  // a flag of the extended header
 
-// Its chunks: at most kMostWebPChunks, none of an animation (ANIM, ANMF); false, with the
-// problem, otherwise.
+// Its chunks: at most kMostWebPChunks, none of an animation (ANIM, ANMF) nor of lossless data;
+// false, with the problem, otherwise.
 bool webpChunksFit(const Fields& webp, std::string& problem) {
     unsigned count = 0;
     for (size_t at = 12; webp.has(at, 8); at += 8 + ((webp.little(at + 4, 4) + 1) & ~uint64_t{1})) {
         const std::string_view name = webp.text(at, 4);
         if (name == "ANIM" || name == "ANMF") {
             problem = "is an animated WebP, which a tile is not";
+            return false;
+        }
+        // The lossless format's decoder builds its entropy codes before the first pixel, as many
+        // groups of them as the data asks for: a file of 1 MiB asking for 65,536 took libwebp 5 s
+        // and 880 MB. An alpha plane may be compressed so too (its first byte's low bits: 1).
+        if (name == "VP8L" || (name == "ALPH" && (webp.byte(at + 8) & 3) == 1)) {
+            problem = "is a WebP of lossless data, which a tile is not (its decoder's work has no bound before it runs)";
             return false;
         }
         if (++count > kMostWebPChunks) {
@@ -158,11 +165,6 @@ ofTileClaim webpClaim(std::string_view bytes) {
     // A lossy frame: a 3-byte tag, the start code 9D 01 2A, then 14-bit width and height.
     if (first == "VP8 " && webp.big(data + 3, 3) == 0x9D012A)
         return sized(ofTileFormat::WebP, "WebP", webp.little(data + 6, 2) & 0x3FFF, webp.little(data + 8, 2) & 0x3FFF);
-    // A lossless one: the signature 2F, then width − 1 and height − 1 in 14 bits each.
-    if (first == "VP8L" && webp.byte(data) == 0x2F) {
-        const uint64_t bits = webp.little(data + 1, 4);
-        return sized(ofTileFormat::WebP, "WebP", (bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1);
-    }
     return refused(ofTileFormat::WebP, "is not a WebP (its first chunk is no image header)");
 }
 

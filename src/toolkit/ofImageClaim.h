@@ -1,5 +1,5 @@
 // What a stored map tile is, read from its own bytes before any decoder sees them: a JPEG, a PNG
-// or a still WebP, the size its header claims, and whether that stays within one tile's cost.
+// or a still, lossy WebP, the size its header claims, and whether that stays within one tile's cost.
 //
 // Anything else is refused unread. FreeImage reads some twenty formats, and too many of its
 // decoders cost far more than a tile for files of a few bytes: an XBM of 60 bytes whose data
@@ -28,8 +28,10 @@ struct ofTileClaim {
 //   after its end-of-image marker, is still a tile: its decoder makes up the missing part.
 // - PNG: the header chunk (IHDR), which must come first, at most kMostPngChunks chunks and
 //   kMostPngSampleBytes of samples.
-// - WebP: the canvas of its extended header (VP8X) or else the frame of its one image (VP8 or
-//   VP8L); at most kMostWebPChunks chunks and kMostWebPBytes; an animation is no tile.
+// - WebP: the canvas of its extended header (VP8X) or else the frame of its one lossy image
+//   (VP8); at most kMostWebPChunks chunks and kMostWebPBytes. An animation is no tile, nor is
+//   lossless data (VP8L, or an alpha plane compressed so): its decoder's work is bounded only by
+//   the entropy codes it is asked to build, which lie behind the data's transforms.
 // Each at most kMostTileSide pixels on each side and kMostTileBytes bytes.
 ofTileClaim ofReadTileClaim(std::string_view bytes);
 

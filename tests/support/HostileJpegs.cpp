@@ -426,7 +426,7 @@ std::string progressiveWithLastScanRepeated(size_t totalBytes, bool arithmetic) 
     recipe.progressive = true;
     recipe.arithmetic = arithmetic;
     const std::string plain = encodedJpeg(recipe);
-    const std::string& last = scanLayout(plain).units.back().scan;
+    const std::string last = scanLayout(plain).units.back().scan;
     std::string file = withoutEnd(plain);
     while (file.size() + last.size() + endOfImage.size() <= totalBytes) file += last;
     return file + endOfImage;

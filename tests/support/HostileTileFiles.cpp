@@ -558,17 +558,20 @@ std::string pngWithZtxtChunks(int count, std::size_t inflatedEach) {
     return pngFile(pngHeader(side, side, 8, 2), body + pngChunk("IDAT", zlibOf(blankRgbRows(side))));
 }
 
+// The VP8 chunk of a textured lossy WebP of side × side.
+std::string lossyImageChunk(int side) { return riffChunk("VP8 ", riffChunkData(webpOf(side, side, WebpKind::Lossy), "VP8 ")); }
+
 std::string webpWithUnknownChunks(int count) {
     const int side = 1024;
     const std::string unknown = riffChunk("TILE", "");
     std::string chunks = vp8xChunk(0, side, side);
     chunks.reserve(chunks.size() + unknown.size() * static_cast<size_t>(count) + 64);
     for (int i = 0; i < count; ++i) chunks += unknown;
-    return webpFile(chunks + riffChunk("VP8L", vp8lOneColour(side, side, 0xff336699)));
+    return webpFile(chunks + lossyImageChunk(side));
 }
 
 std::string webpWithMetadata(std::size_t eachSize) {
-    const int side = 1024;
+    const int side = 512;
     std::string icc(eachSize, '\0');
     icc.replace(0, 4, be(eachSize, 4));
     icc.replace(36, 4, "acsp");
@@ -577,8 +580,8 @@ std::string webpWithMetadata(std::size_t eachSize) {
     while (xmp.size() + 40 < eachSize) xmp += "<rdf:Description rdf:about=\"\"/>";
     xmp += "</rdf:RDF></x:xmpmeta>";
     const std::string chunks = vp8xChunk(vp8xIcc | vp8xExif | vp8xXmp, side, side) + riffChunk("ICCP", icc) +
-                               riffChunk("VP8L", vp8lOneColour(side, side, 0xff336699)) +
-                               riffChunk("EXIF", exifOfManyEntries(65535, eachSize)) + riffChunk("XMP ", xmp);
+                               lossyImageChunk(side) + riffChunk("EXIF", exifOfManyEntries(65535, eachSize)) +
+                               riffChunk("XMP ", xmp);
     return webpFile(chunks);
 }
 

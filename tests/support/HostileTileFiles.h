@@ -137,14 +137,15 @@ std::string pngWithTextChunks(int count = 300000);
 // 1,000 in full), while one of 4 MiB costs 25 ms (libpng stops a chunk at 8 MB).
 std::string pngWithZtxtChunks(int count, std::size_t inflatedEach);
 
-// A still 1024 × 1024 WebP (VP8X, then `count` empty chunks of an unknown type, then a lossless
-// image of one colour): 500,000 of them make 4 MB and cost FreeImage 91–128 ms, libwebp
-// 18–19 ms.
+// A still 1024 × 1024 WebP (VP8X, then `count` empty chunks of an unknown type, then a lossy
+// textured image): 500,000 of them make 4 MB and cost FreeImage 91–128 ms, libwebp 18–19 ms,
+// with a lossless image of one colour in place of the lossy one.
 std::string webpWithUnknownChunks(int count = 500000);
 
-// A still 1024 × 1024 WebP with ICCP, EXIF and XMP chunks of `eachSize` bytes each: an ICC
+// A still 512 × 512 WebP with ICCP, EXIF and XMP chunks of `eachSize` bytes each: an ICC
 // profile of filler, an EXIF block whose one directory has 65,535 entries, and XML text. At 1 MiB
-// each FreeImage takes 80–147 ms (it keeps 32,763 EXIF tags), libwebp 10–15 ms.
+// each FreeImage takes 80–147 ms (it keeps 32,763 EXIF tags), libwebp 10–15 ms (measured with a
+// lossless image of one colour in place of its lossy textured one).
 std::string webpWithMetadata(std::size_t eachSize = 1u << 20);
 
 // A still 1024 × 1024 lossless WebP built to cost its decoder most: all four transforms, a colour

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "FreeImageBytes.h"
 #include "HostileJpegs.h"
 #include "HostileTileFiles.h"
 #include "LogCapture.h"
@@ -25,6 +26,17 @@ struct StoredFileCase {
 
 inline std::string moreBytesThanATile(size_t bytes) {
     return "is " + std::to_string(bytes) + " bytes, more than a tile may be (2097152)";
+}
+
+// A lossy WebP of 64 × 64 whose alpha (half transparent) FreeImage's writer compresses losslessly.
+inline std::string lossyWithLosslessAlpha() {
+    FreeImage_Initialise(FALSE);
+    FIBITMAP* dib = FreeImage_Allocate(64, 64, 32);
+    for (unsigned y = 0; y < 64; ++y) {
+        BYTE* row = FreeImage_GetScanLine(dib, y);
+        for (unsigned x = 0; x < 64; ++x) row[x * 4 + FI_RGBA_ALPHA] = static_cast<BYTE>(x < 32 ? 255 : 128);
+    }
+    return freeImageSaved(FIF_WEBP, dib, WEBP_DEFAULT);
 }
 
 inline const std::vector<StoredFileCase>& storedFileCases() {
@@ -41,6 +53,8 @@ inline const std::vector<StoredFileCase>& storedFileCases() {
         }
         const std::string tooManyScans = "is a JPEG of more scans than a tile may have (24)";
         const std::string tooManySegments = "is a JPEG of more marker segments than a tile may have (256)";
+        const std::string losslessWebP =
+            "is a WebP of lossless data, which a tile is not (its decoder's work has no bound before it runs)";
         // A PNG header of 16-bit RGBA samples, whose data need not follow: the claim refuses it.
         const std::string deepHeader = pngChunk("IHDR", std::string("\0\0\4\0\0\0\4\0\x10\x06\0\0\0", 13));
         const std::string animation = std::string("VP8X\x0A\0\0\0\x02\0\0\0\x0F\0\0\x0F\0\0", 18);
@@ -62,6 +76,8 @@ inline const std::vector<StoredFileCase>& storedFileCases() {
              "is an animated WebP, which a tile is not"},
             {"a WebP of 20 chunks", "29.webp", webpWithUnknownChunks(20),
              "is a WebP of more chunks than a tile may have (16)"},
+            {"a lossless WebP", "39.webp", webpOf(256, 256, WebpKind::Lossless), losslessWebP},
+            {"a lossy WebP with alpha compressed losslessly", "40.webp", lossyWithLosslessAlpha(), losslessWebP},
             {"a PNG of 5,000 text chunks", "32.png", pngWithTextChunks(5000),
              "is a PNG of more chunks than a tile may have (4096)"},
             {"a PNG of its data in 1-byte chunks", "33.png", pngOfTinyIdatChunks(size_t{2} << 20),

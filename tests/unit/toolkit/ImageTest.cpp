@@ -713,7 +713,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  Samples::Palette},
                       DecodeKind{"PNG interlaced", "interlaced.png", 64, 40, 24, PNG_INTERLACED},
                       DecodeKind{"lossy WebP, a tile", "lossy512.webp", 512, 512, 24, WEBP_DEFAULT},
-                      DecodeKind{"lossless WebP with alpha", "lossless.webp", 48, 40, 32, WEBP_LOSSLESS},
+                      DecodeKind{"lossy WebP, odd size", "lossy.webp", 49, 41, 24, WEBP_DEFAULT},
                       DecodeKind{"PNG without alpha", "rgb.png", 41, 29, 24, PNG_DEFAULT},
                       DecodeKind{"grey PNG", "grey.png", 17, 9, 8, PNG_DEFAULT}),
     [](const ::testing::TestParamInfo<DecodeKind>& info) {
