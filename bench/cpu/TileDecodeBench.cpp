@@ -1,8 +1,7 @@
 // What one tile costs to decode, one thread: answers from the tile service through the decode a
 // download gets (libjpeg alone), stored files through the loader's. Among them the costliest
-// answer that passes every check: a progressive 1024 × 1024 file of 2 MiB and as many scans as a
-// tile may have, which sends one colour component's coefficients anew in each scan; and the
-// dearest stored files of each format within their limits.
+// answers found that pass every check: progressive 1024 × 1024 files of as many scans as a tile
+// may have, none sending a coefficient twice; and stored PNG and WebP files near their limits.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -31,7 +30,8 @@ const std::string& answer(int which) {
             fine.progressive = true;
             return encodedJpeg(fine);
         }(),
-        costliestProgressive(24, false, size_t{2} << 20),
+        finestProgression(24),
+        densestProgression(24),
     };
     return answers[which];
 }
@@ -46,8 +46,9 @@ void BM_DecodeOfAnAnswer(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 // 0: a textured 512-pixel tile; 1: 1024 pixels, baseline, quality 100, 4:4:4; 2: the same,
-// libjpeg's standard progression; 3: the costliest answer that passes every check.
-BENCHMARK(BM_DecodeOfAnAnswer)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+// libjpeg's standard progression; 3 and 4: the costliest answers found that pass every check,
+// 24 scans sending no coefficient twice (every band bit by bit; dense random luma).
+BENCHMARK(BM_DecodeOfAnAnswer)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Stored files: 0, a textured PNG of 8-bit RGBA, interlaced, 724 pixels (at 1024 its texture
 // takes more than 2 MiB); 1, a 16-bit RGBA one of 724 pixels, the most samples a PNG tile may

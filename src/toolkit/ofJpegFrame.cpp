@@ -1,5 +1,6 @@
 #include "ofJpegFrame.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -9,8 +10,8 @@ namespace {
 constexpr unsigned kStartOfImage = 0xD8, kEndOfImage = 0xD9, kStartOfScan = 0xDA, kTemporary = 0x01;
 // Application segments (APP1–APP15) and comments hold metadata; APP14 is Adobe's, which tells
 // libjpeg the colour transform, and APP0 the JFIF header.
-// Frame headers SOF0–SOF2: Huffman-coded, sequential or progressive.
-constexpr unsigned kProgressiveHuffman = 0xC2;
+// Frame headers SOF0–SOF2: Huffman-coded, sequential or progressive; SOF10 progressive too.
+constexpr unsigned kProgressiveHuffman = 0xC2, kProgressiveArithmetic = 0xCA;
 constexpr unsigned kApp1 = 0xE1, kAdobe = 0xEE, kApp15 = 0xEF, kComment = 0xFE;
 
 bool isRestart(unsigned code) { return code >= 0xD0 && code <= 0xD7; }
@@ -88,9 +89,63 @@ bool readFrameHeader(const MarkerWalk& walk, ofJpegFrame& frame) {
     return true;
 }
 
+// What each coefficient of each colour component has been sent of so far: the bit its last scan
+// went down to, or -1 before its first scan. libjpeg checks only that a scan continues from the
+// bit the last one reached, so a coefficient sent whole (down to bit 0) may be sent whole again in
+// a scan of its own, without a word: each such scan is one more pass over the whole component,
+// 9 ms for 258 KB at 1024 × 1024 here. No encoder sends a coefficient twice; the walk refuses it.
+class Progression {
+public:
+    // From the frame header at the walk's position (its length first): the components' ids.
+    void start(const MarkerWalk& walk, bool progressive) {
+        stepwise = progressive;
+        const unsigned count = walk.has(8) ? walk.byte(7) : 0;
+        for (unsigned i = 0; i < count && walk.has(8 + 3 * i + 1); ++i) components.push_back({walk.byte(8 + 3 * i), {}});
+        for (Component& component : components) component.sentTo.fill(-1);
+    }
+
+    // Takes the scan header at the walk's position; false when it sends a coefficient again: a
+    // first scan (Ah = 0) of one already begun, or a refinement that does not go on from where
+    // its last scan stopped. A sequential scan sends all 64 coefficients of its components.
+    // What libjpeg refuses itself (an unknown component, a band out of range) is left to it.
+    bool take(const MarkerWalk& walk) {
+        const unsigned count = walk.has(3) ? walk.byte(2) : 0;
+        const size_t band = 3 + 2 * static_cast<size_t>(count);
+        if (count == 0 || !walk.has(band + 3)) return true;
+        unsigned first = walk.byte(band), last = walk.byte(band + 1);
+        int high = walk.byte(band + 2) >> 4, low = walk.byte(band + 2) & 15;
+        if (!stepwise) first = 0, last = 63, high = 0, low = 0;
+        if (last > 63 || first > last) return true;
+        for (unsigned i = 0; i < count; ++i) {
+            Component* component = find(walk.byte(3 + 2 * i));
+            if (!component) return true;
+            for (unsigned k = first; k <= last; ++k) {
+                int& sent = component->sentTo[k];
+                if (high == 0 ? sent >= 0 : sent != high) return false;
+                sent = low;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Component {
+        unsigned id;
+        std::array<int, 64> sentTo;
+    };
+    Component* find(unsigned id) {
+        for (Component& component : components)
+            if (component.id == id) return &component;
+        return nullptr;
+    }
+    std::vector<Component> components;
+    bool stepwise = false;
+};
+
 // The walk of ofReadJpegLayout, ended at the frame header when `untilFrame`.
 ofJpegLayout walkMarkers(std::string_view bytes, unsigned mostSegments, unsigned mostScans, bool untilFrame) {
     ofJpegLayout layout;
+    Progression progression;
     if (bytes.size() < 2 || static_cast<unsigned char>(bytes[0]) != 0xFF ||
         static_cast<unsigned char>(bytes[1]) != kStartOfImage) {
         noFrame(layout, "it does not begin with a JPEG start-of-image marker");
@@ -128,6 +183,11 @@ ofJpegLayout walkMarkers(std::string_view bytes, unsigned mostSegments, unsigned
             layout.frame.coding = code;
             if (!readFrameHeader(walk, layout.frame)) noFrame(layout, "the JPEG frame header is cut short");
             if (!layout.frame.found || untilFrame) return layout;
+            progression.start(walk, code == kProgressiveHuffman || code == kProgressiveArithmetic);
+        }
+        if (code == kStartOfScan && !progression.take(walk)) {
+            layout.resendsCoefficients = true;
+            return layout;
         }
         const unsigned length = walk.word(0);  // counts itself
         // libjpeg skips what the length gives; a length below 2 is only the two bytes read.
@@ -158,6 +218,8 @@ std::string ofJpegCostProblem(const ofJpegLayout& layout) {
         return "is a JPEG of more scans than a tile may have (" + std::to_string(kMostTileScans) + ")";
     if (layout.segments.size() > kMostTileSegments)
         return "is a JPEG of more marker segments than a tile may have (" + std::to_string(kMostTileSegments) + ")";
+    if (layout.resendsCoefficients)
+        return "is a JPEG whose scans send a coefficient again, which no encoder does";
     if (!frame.found) return "is not a JPEG (" + frame.problem + ")";
     if (frame.width > kMostTileSide || frame.height > kMostTileSide)
         return "is a JPEG of " + std::to_string(frame.width) + " x " + std::to_string(frame.height) +

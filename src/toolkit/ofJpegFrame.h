@@ -56,6 +56,7 @@ struct ofJpegLayout {
     std::vector<ofJpegSegment> segments;  // in file order, scans included; at most mostSegments + 1
     unsigned scans = 0;                   // start-of-scan (SOS) markers met
     size_t end = std::string_view::npos;  // just past the first end-of-image marker; npos when none came
+    bool resendsCoefficients = false;     // a scan sent a coefficient again; the walk ended at it
 };
 
 // Like libjpeg: the bytes must begin with the start-of-image marker; stray bytes between marker
@@ -66,7 +67,8 @@ struct ofJpegLayout {
 // frame header means there is none, and the walk ends there. Otherwise it goes on through the
 // scans' entropy-coded data (stuffed zeros and restart markers are data there) to the first
 // end-of-image marker, and stops early once more than `mostSegments` segments or more than
-// `mostScans` scans are met.
+// `mostScans` scans are met, or at a scan that sends a coefficient of a component again (one
+// begun in an earlier scan sent from its start, or refined from another bit than its last).
 ofJpegLayout ofReadJpegLayout(std::string_view bytes, unsigned mostSegments = kMostTileSegments,
                               unsigned mostScans = kMostTileScans);
 

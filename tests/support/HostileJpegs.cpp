@@ -595,3 +595,62 @@ std::string costliestProgressive(int scans, bool arithmetic, size_t mostBytes) {
     for (size_t i = 0; sent < scans; ++sent, ++i) file += pieces.zeroRound[i % pieces.zeroRound.size()];
     return file + pieces.tail;
 }
+
+namespace {
+
+// Every AC coefficient of the luma a large number of random low bits (1024 to 2047, random sign),
+// so that each refinement scan reads a correction bit for every one of them.
+void denseLumaBlocks(int component, size_t block, JCOEF* coefficients) {
+    for (int k = 1; k < DCTSIZE2 && component == 0; ++k) {
+        const uint32_t hash = static_cast<uint32_t>(block) * 2654435761u ^ static_cast<uint32_t>(k) * 40503u;
+        const int magnitude = 1024 + static_cast<int>((hash ^ hash >> 13) * 2246822519u >> 22);
+        coefficients[k] = static_cast<JCOEF>(negativeAt(block, k) ? -magnitude : magnitude);
+    }
+}
+
+}  // namespace
+
+std::string densestProgression(int scans) {
+    if (scans < 2) throw std::invalid_argument("a DC scan and at least one AC scan");
+    std::vector<JpegScan> script{{{0, 1, 2}, 0, 0, 0, 0}, {{0}, 1, 63, 0, deepestFirstBit}};
+    for (int bit = deepestFirstBit; bit > 0 && static_cast<int>(script.size()) < scans; --bit)
+        script.push_back({{0}, 1, 63, bit, bit - 1});
+    // The chroma's AC coefficients, all zero, sent from bit 10 down too: cheap scans, each a pass.
+    for (int c = 1; c <= 2; ++c)
+        for (int bit = deepestFirstBit; bit >= 0 && static_cast<int>(script.size()) < scans; --bit)
+            script.push_back({{c}, 1, 63, bit == deepestFirstBit ? 0 : bit + 1, bit});
+    EncodedBytes out;
+    ErrorTrap trap;
+    if (!compressCoefficients(costliestSide, denseLumaBlocks, false, libjpegScript(script), out, trap))
+        throw std::runtime_error(std::string("libjpeg: ") + trap.message);
+    return out.bytes();
+}
+
+std::string finestProgression(int scans) {
+    // Every band of each component sent bit by bit from bit 10, the finest an encoder can split it.
+    struct Stream {
+        std::vector<int> components;
+        int ss, se, levels;
+    };
+    std::vector<Stream> streams{{{0, 1, 2}, 0, 0, 0}, {{0}, 1, 63, 0}, {{1}, 1, 63, 0}, {{2}, 1, 63, 0}};
+    const auto total = [&] {
+        int count = 0;
+        for (const Stream& stream : streams) count += stream.levels + 1;
+        return count;
+    };
+    for (bool deeper = true; total() < scans && deeper;) {
+        deeper = false;
+        for (Stream& stream : streams)
+            if (total() < scans && stream.levels < deepestFirstBit) ++stream.levels, deeper = true;
+    }
+    JpegRecipe recipe;
+    recipe.textured = true;
+    recipe.quality = 100;
+    recipe.sampling = ChromaSampling::chroma444;
+    for (const Stream& stream : streams) {
+        recipe.scans.push_back({stream.components, stream.ss, stream.se, 0, stream.levels});
+        for (int bit = stream.levels; bit > 0; --bit) recipe.scans.push_back({stream.components, stream.ss, stream.se, bit, bit - 1});
+    }
+    return encodedJpeg(recipe);
+}
+

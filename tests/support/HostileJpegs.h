@@ -122,3 +122,14 @@ std::string costliestProgressive(int scans, bool arithmetic = false, size_t most
 // with 4:4:4 sampling, what a tile service set to its best quality sends: 1.85 MB at 1024², which
 // plain libjpeg decodes in 19 ms.
 std::string baselineFine(int side = 1024);
+
+// The costliest progressive 1024 × 1024 files found that send no coefficient twice, each of at
+// most `scans` scans (at least 2):
+// - densestProgression: 4:4:4, every luma AC coefficient of random magnitude 1024 to 2047, sent
+//   from bit 10 down, so that each refinement reads a correction bit for every coefficient; the
+//   zero chroma coefficients sent bit by bit too;
+// - finestProgression: the textured quality-100 4:4:4 picture, every band sent bit by bit from
+//   bit 10, the finest split an encoder could make.
+std::string densestProgression(int scans);
+std::string finestProgression(int scans);
+

@@ -52,6 +52,7 @@ inline const std::vector<StoredFileCase>& storedFileCases() {
             all.push_back({file.name, file.fileName, std::move(bytes), why});
         }
         const std::string tooManyScans = "is a JPEG of more scans than a tile may have (24)";
+        const std::string sentAgain = "is a JPEG whose scans send a coefficient again, which no encoder does";
         const std::string tooManySegments = "is a JPEG of more marker segments than a tile may have (256)";
         const std::string losslessWebP =
             "is a WebP of lossless data, which a tile is not (its decoder's work has no bound before it runs)";
@@ -60,11 +61,14 @@ inline const std::vector<StoredFileCase>& storedFileCases() {
         const std::string animation = std::string("VP8X\x0A\0\0\0\x02\0\0\0\x0F\0\0\x0F\0\0", 18);
         std::vector<StoredFileCase> tiles = {
             {"progressive, its last scan repeated to 100 KB", "21.jpg", progressiveWithLastScanRepeated(100000),
-             tooManyScans},
+             sentAgain},
             {"progressive, its last scan repeated to 1 MB", "22.jpg", progressiveWithLastScanRepeated(1000000),
-             tooManyScans},
+             sentAgain},
             {"grey progressive, all after its first scan repeated", "23.jpg", greyProgressiveWithTailRepeated(4),
-             tooManyScans},
+             sentAgain},
+            {"progressive of 2 MiB, one component's coefficients sent anew in each scan", "41.jpg",
+             costliestProgressive(24, false, size_t{2} << 20), sentAgain},
+            {"progressive of 25 scans", "42.jpg", progressiveWithScans(25), tooManyScans},
             {"25,000 empty comments", "24.jpg", jpegWithEmptyComments(25000), tooManySegments},
             {"a JPEG of 2048 x 2048", "25.jpg", baselineFine(2048).substr(0, 4096),
              "is a JPEG of 2048 x 2048 pixels, larger than a tile may be (1024 on each side)"},

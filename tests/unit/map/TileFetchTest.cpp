@@ -167,6 +167,7 @@ protected:
         serve("repeated-1m", progressiveWithLastScanRepeated(1000000));
         serve("grey-tail", greyProgressiveWithTailRepeated(1));
         serve("comments", jpegWithEmptyComments(25000));
+        serve("scans-25", progressiveWithScans(25));
         serve("padded", jpegPaddedTo(size_t{16} << 20));
         serve("padded-1m", jpegPaddedTo(size_t{1} << 20));
         JpegRecipe arithmetic;
@@ -325,6 +326,8 @@ TEST_F(TileFetchTest, DownloadedJpegOfEveryKindWithinATilesLimitsIsStored) {
         {"with Exif of 1,817 overlapping directories", jpegWithOverlappingExif(1817), 1024},
         {"progressive of 24 scans", progressiveWithScans(24), 1024},
         {"grey progressive of 24 scans", progressiveWithScans(24, true), 1024},
+        {"every band bit by bit, 24 scans", finestProgression(24), 1024},
+        {"dense luma bit by bit, 24 scans", densestProgression(24), 1024},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.kind);
@@ -463,6 +466,7 @@ TEST_F(TileFetchTest, AnswerThatIsNoWholeTileLeavesNoFile) {
         return answer + "is a JPEG of " + size + " pixels, larger than a tile may be (1024 on each side)\n";
     };
     const std::string cutShort = "the JPEG data does not end with its end-of-image marker";
+    const std::string sentAgain = "is a JPEG whose scans send a coefficient again, which no encoder does\n";
     // A flat tile's first end-of-image marker is its own (the padding holds the second).
     const std::string padded = jpegPaddedTo(size_t{1} << 20);
     const size_t zerosAfterTheEnd = padded.size() - (padded.find("\xFF\xD9") + 2);
@@ -483,9 +487,10 @@ TEST_F(TileFetchTest, AnswerThatIsNoWholeTileLeavesNoFile) {
         {"/files/oom1", tooLarge("39216 x 58152")},
         {"/files/slow1", tooLarge("39216 x 4136")},
         {"/files/slow2", tooLarge("39216 x 10024")},
-        {"/files/repeated-100k", answer + "is a JPEG of more scans than a tile may have (24)\n"},
-        {"/files/repeated-1m", answer + "is a JPEG of more scans than a tile may have (24)\n"},
-        {"/files/grey-tail", answer + "is incomplete or damaged (Corrupt JPEG data: bad Huffman code)\n"},
+        {"/files/repeated-100k", answer + sentAgain},
+        {"/files/repeated-1m", answer + sentAgain},
+        {"/files/grey-tail", answer + sentAgain},
+        {"/files/scans-25", answer + "is a JPEG of more scans than a tile may have (24)\n"},
         {"/files/comments", answer + "is a JPEG of more marker segments than a tile may have (256)\n"},
         {"/files/padded", answer + "is 16777216 bytes, more than a tile may be (2097152)\n"},
         {"/files/padded-1m", answer + "has " + std::to_string(zerosAfterTheEnd) + " bytes after its end-of-image marker\n"},

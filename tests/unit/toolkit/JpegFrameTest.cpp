@@ -86,25 +86,35 @@ TEST(JpegFrameTest, ReadsTheSizeOfRealFilesAndOfFilesThatClaimTooMuch) {
     }
 }
 
-// A scan of one component, its entropy-coded data holding a stuffed zero and a restart marker,
-// which belong to the data, and fill bytes before the marker after it.
-const std::string kScan = std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 10) +
-                          std::string("\x12\xFF\x00\x34\xFF\xD0\x56\xFF\xFF", 9);
+// A scan of component 1 sending coefficients ss to se from bit ah down to bit al, its
+// entropy-coded data holding a stuffed zero and a restart marker, which belong to the data, and
+// fill bytes before the marker after it.
+std::string scan(unsigned ss, unsigned se, unsigned ah, unsigned al) {
+    return std::string("\xFF\xDA\x00\x08\x01\x01\x00", 7) + char(ss) + char(se) + char(ah << 4 | al) +
+           std::string("\x12\xFF\x00\x34\xFF\xD0\x56\xFF\xFF", 9);
+}
+const std::string kScan = scan(0, 63, 0, 0);  // a sequential scan of all coefficients
 const std::string kEnd = "\xFF\xD9";
 std::string comments(int count) {
     std::string bytes;
     for (int i = 0; i < count; ++i) bytes += std::string("\xFF\xFE\x00\x02", 4);
     return bytes;
 }
+// `count` scans of a progressive frame, each sending one AC coefficient of component 1 a bit
+// further than its last scan did (bit 13 first): up to 63 × 14 scans without sending any twice.
 std::string scans(int count) {
     std::string bytes;
-    for (int i = 0; i < count; ++i) bytes += kScan;
+    for (int i = 0; i < count; ++i) {
+        const unsigned k = 1 + i % 63, pass = static_cast<unsigned>(i / 63);
+        bytes += scan(k, k, pass == 0 ? 0 : 14 - pass, 13 - pass);
+    }
     return bytes;
 }
+std::string progressiveHeader(unsigned side) { return frameHeader(side, side, '\xC2'); }
 
 TEST(JpegFrameTest, WalksTheSegmentsAndScansToTheEndOfImageMarker) {
-    const std::string header = kStart + kComment + frameHeader(16, 8);
-    const std::string bytes = header + kScan + kComment + kScan + kEnd + "after";
+    const std::string header = kStart + kComment + frameHeader(16, 8, '\xC2');
+    const std::string bytes = header + scan(0, 0, 0, 0) + kComment + scan(1, 63, 0, 0) + kEnd + "after";
     const ofJpegLayout layout = ofReadJpegLayout(bytes);
     ASSERT_TRUE(layout.frame.found);
     EXPECT_EQ(layout.frame.components, 1u);
@@ -112,15 +122,21 @@ TEST(JpegFrameTest, WalksTheSegmentsAndScansToTheEndOfImageMarker) {
     EXPECT_EQ(layout.end, bytes.size() - 5);
     std::string codes;
     for (const ofJpegSegment& segment : layout.segments) codes += std::to_string(segment.code) + " ";
-    EXPECT_EQ(codes, "254 192 218 254 218 ");
+    EXPECT_EQ(codes, "254 194 218 254 218 ");
     // A scan's segment runs over its data to the marker after it, fill bytes excluded.
-    const ofJpegSegment& scan = layout.segments[2];
-    EXPECT_EQ(scan.at, header.size());
-    EXPECT_EQ(bytes.substr(scan.at, scan.size), kScan.substr(0, kScan.size() - 2));
+    const ofJpegSegment& first = layout.segments[2];
+    EXPECT_EQ(first.at, header.size());
+    const std::string dc = scan(0, 0, 0, 0);
+    EXPECT_EQ(bytes.substr(first.at, first.size), dc.substr(0, dc.size() - 2));
     // Without the end-of-image marker the walk ends with the bytes.
     EXPECT_EQ(ofReadJpegLayout(header + kScan).end, std::string::npos);
     // Past a limit it stops at once: one segment or scan beyond it is enough to tell.
-    EXPECT_EQ(ofReadJpegLayout(header + scans(1000) + kEnd, 2000, 10).scans, 11u);
+    EXPECT_EQ(ofReadJpegLayout(header + scans(800) + kEnd, 2000, 10).scans, 11u);
+    // So it does at a scan that sends a coefficient again.
+    const ofJpegLayout again = ofReadJpegLayout(header + scans(70) + scan(5, 9, 0, 13) + scans(3) + kEnd, 2000, 2000);
+    EXPECT_TRUE(again.resendsCoefficients);
+    EXPECT_EQ(again.scans, 70u);
+    EXPECT_FALSE(ofReadJpegLayout(header + scans(800) + kEnd, 2000, 2000).resendsCoefficients);
     EXPECT_EQ(ofReadJpegLayout(kStart + comments(5000) + kEnd, 300, 10).segments.size(), 301u);
 }
 
@@ -134,8 +150,18 @@ TEST(JpegFrameTest, TileProblemTellsWhatKeepsTheBytesFromATile) {
         std::string bytes, problem;
     } cases[] = {
         {"a tile", start + kScan + kEnd, ""},
-        {"24 scans and 256 segments", kStart + comments(255 - 24) + frameHeader(16, 16) + scans(24) + kEnd, ""},
-        {"25 scans", start + scans(25) + kEnd, "is a JPEG of more scans than a tile may have (24)"},
+        {"24 scans and 256 segments", kStart + comments(255 - 24) + progressiveHeader(16) + scans(24) + kEnd, ""},
+        {"25 scans", kStart + progressiveHeader(1024) + scans(25) + kEnd,
+         "is a JPEG of more scans than a tile may have (24)"},
+        {"a sequential scan sent twice", start + kScan + kScan + kEnd,
+         "is a JPEG whose scans send a coefficient again, which no encoder does"},
+        {"a coefficient sent whole twice", kStart + progressiveHeader(64) + scan(1, 63, 0, 0) + scan(1, 63, 0, 0) + kEnd,
+         "is a JPEG whose scans send a coefficient again, which no encoder does"},
+        {"a refinement from another bit", kStart + progressiveHeader(64) + scan(1, 63, 0, 2) + scan(1, 63, 1, 0) + kEnd,
+         "is a JPEG whose scans send a coefficient again, which no encoder does"},
+        {"a first scan, then its refinements", kStart + progressiveHeader(64) + scan(0, 0, 0, 1) + scan(1, 63, 0, 2) +
+                                                  scan(1, 63, 2, 1) + scan(0, 0, 1, 0) + scan(1, 63, 1, 0) + kEnd,
+         ""},
         {"257 segments", start + comments(255) + kScan + kEnd,
          "is a JPEG of more marker segments than a tile may have (256)"},
         {"more bytes than a tile", start + std::string(2 << 20, '\0'), "is 2097167 bytes, more than a tile may be (2097152)"},
