@@ -25,9 +25,11 @@ constexpr unsigned kMostTileSide = 1024;  // pixels on each side
 // pass of 258 KB over one 1024-pixel component on one core here.
 constexpr size_t kMostTileBytes = size_t{2} << 20;
 // libjpeg's standard progressive scripts write 10 scans for a colour image and 6 for a grey one.
-// The costliest 1024 × 1024 file of 2 MiB and 24 scans that libjpeg decodes without a word (it
-// sends one component's coefficients anew in each scan) takes 90 ms on one core here, 0.9 ms
-// more for each further scan, and at 64 scans 127 ms.
+// The costliest 1024 × 1024 file of 24 scans found that sends no coefficient twice (each band of a
+// detailed 4:4:4 picture at quality 100 sent bit by bit from bit 10, 1.6 MB) takes 91 ms to
+// decode on one core here, libjpeg's standard progression of the same picture 67 ms. Each
+// further scan costs up to 1 ms more, a pass over a component's blocks even when it sends
+// nothing.
 constexpr unsigned kMostTileScans = 24;
 // Every segment with a length, scans included. A progressive file of 24 scans with its own
 // Huffman tables before each, quantisation tables, Exif, an ICC profile split into the 64 KB
