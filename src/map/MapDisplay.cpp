@@ -15,7 +15,6 @@
 #include "TileDecoder.h"
 #include "TileService.h"
 #include "Truncate.h"
-#include "ofJpegFrame.h"
 
 namespace {
 
@@ -309,15 +308,10 @@ void MapDisplay::download(const std::string& key, const std::string& tileFile, c
 // the network sends.
 void MapDisplay::storeDownload(const std::string& key, const std::string& tileFile, const ofBuffer& body) {
     const std::string_view bytes(body.getData(), body.size());
-    const std::string notATile = ofJpegTileProblem(bytes);
-    if (!notATile.empty()) {
-        logFetchFailure("the answer for " + tileFile + " " + notATile);
-        return;
-    }
     ofImage image;
-    std::string trouble;
-    if (!image.loadFromMemory(bytes, trouble)) {
-        logFetchFailure("the answer for " + tileFile + " is incomplete or damaged (" + trouble + ")");
+    std::string notATile;
+    if (!image.loadFromMemory(bytes, notATile)) {
+        logFetchFailure("the answer for " + tileFile + " " + notATile);
         return;
     }
     AtomicFileWriter writer(ofToDataPath(tileFile), AtomicFileWriter::NewFile::Ordinary);

@@ -505,22 +505,17 @@ bool ofImage::loadDeferringErrors(const std::string& path, std::vector<std::stri
 bool ofImage::loadFromMemory(std::string_view bytes, std::string& trouble) {
     data.reset();
     trouble = ofJpegTileProblem(bytes);
-    if (!trouble.empty()) {
-        trouble = "it " + trouble;
-        return false;
-    }
+    if (!trouble.empty()) return false;
     Decoding result;
     std::shared_ptr<ofImageData> image;
     const ofJpegDecoding decoding = decodeJpeg(result, bytes, nullptr, image);
     switch (decoding.end) {
         case ofJpegDecoding::Decoded: data = std::move(image); return true;
         case ofJpegDecoding::NoMemory:
-            trouble = "it needs " + std::to_string(decoding.bytesWanted) + " bytes of memory that could not be had";
+            trouble = "needs " + std::to_string(decoding.bytesWanted) + " bytes of memory that could not be had";
             return false;
-        case ofJpegDecoding::OtherColours:
-            trouble = "its colours are not grey, YCbCr or RGB";
-            return false;
-        case ofJpegDecoding::Complaint: trouble = decoding.complaint; return false;
+        case ofJpegDecoding::OtherColours: trouble = "is a JPEG whose colours are not grey, YCbCr or RGB"; return false;
+        case ofJpegDecoding::Complaint: trouble = "is incomplete or damaged (" + decoding.complaint + ")"; return false;
     }
     return false;
 }

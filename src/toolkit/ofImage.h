@@ -1,7 +1,7 @@
-// Map tile images: decoded into 8-bit RGBA pixels, rows top down (JPEGs by libjpeg straight into
-// them, see ofJpegDecoder; PNG, WebP and JPEGs libjpeg has a word about through FreeImage); the
-// OpenGL renderer makes the texture on first draw, and the pixels give it back when the last copy
-// of the image that holds them goes. Copies share the
+// Map tile images: decoded into 8-bit RGBA pixels, rows top down (JPEGs by libjpeg and WebPs by
+// libwebp straight into them, see ofJpegDecoder and ofWebPDecoder; PNGs and JPEGs libjpeg has a
+// word about through FreeImage); the OpenGL renderer makes the texture on first draw, and the
+// pixels give it back when the last copy of the image that holds them goes. Copies share the
 // pixels. Images may be loaded on several threads at once; drawing stays on the thread of the
 // window.
 #pragma once
@@ -106,9 +106,10 @@ public:
     bool loadDeferringErrors(const std::string& path, std::vector<std::string>& errors, ofPixelPool* pool = nullptr);
     // Decodes a map tile held in memory (a downloaded body): a JPEG within what ofJpegTileProblem
     // allows, decoded by libjpeg alone, and logs nothing. True when it gave every pixel without a
-    // word from libjpeg; otherwise `trouble` says why there are none: the tile problem (after
-    // "it "), libjpeg's first warning or error, colours other than grey or RGB, or memory that
-    // could not be had. No other decoder meets these bytes.
+    // word from libjpeg; otherwise `trouble` says why there are none, worded as ofJpegTileProblem
+    // words it, to follow the body's name: the tile problem, "is incomplete or damaged (<libjpeg's
+    // first warning or error>)", colours other than grey or RGB, or memory that could not be had.
+    // No other decoder meets these bytes.
     bool loadFromMemory(std::string_view bytes, std::string& trouble);
     bool isAllocated() const;
     void clear();

@@ -73,10 +73,7 @@ private:
     size_t pos = 2;  // after the start-of-image marker
 };
 
-std::string noFrame(ofJpegLayout& layout, const std::string& why) {
-    layout.frame.problem = why;
-    return why;
-}
+void noFrame(ofJpegLayout& layout, const std::string& why) { layout.frame.problem = why; }
 
 // Takes the frame header at the walk's position (its length first); false when it is cut short.
 bool readFrameHeader(const MarkerWalk& walk, ofJpegFrame& frame) {
@@ -162,8 +159,11 @@ ofJpegLayout walkMarkers(std::string_view bytes, unsigned mostSegments, unsigned
         }
         const unsigned code = static_cast<unsigned>(marker);
         if (code == kEndOfImage) {
-            if (!frameFound) noFrame(layout, "the JPEG data ends (end-of-image marker) before its frame header");
-            if (frameFound) layout.end = walk.at();
+            if (frameFound) {
+                layout.end = walk.at();
+            } else {
+                noFrame(layout, "the JPEG data ends (end-of-image marker) before its frame header");
+            }
             return layout;
         }
         if (code == kStartOfImage) {

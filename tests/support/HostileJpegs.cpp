@@ -322,12 +322,6 @@ std::string encodedJpeg(const JpegRecipe& recipe) {
     return out.bytes();
 }
 
-int scanCount(const std::string& jpeg) {
-    int count = 0;
-    for (const Segment& segment : segmentsOf(jpeg)) count += segment.marker == sosMarker ? 1 : 0;
-    return count;
-}
-
 namespace {
 
 // The 1024 × 1024 tile the marker generators dress: one colour, 4:2:0, quality 90, 17 KB.

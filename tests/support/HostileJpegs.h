@@ -47,11 +47,6 @@ struct JpegRecipe {
 // that is not positive.
 std::string encodedJpeg(const JpegRecipe& recipe);
 
-// The number of start-of-scan (SOS) markers in a JPEG file, found by walking its segments and
-// skipping the entropy-coded data after each SOS (where 0xFF is always followed by 0x00 or a
-// restart marker): each is one pass of the progressive decoder over the scan's blocks.
-int scanCount(const std::string& jpeg);
-
 // A flat 1024 × 1024 colour (4:2:0) progressive JPEG (libjpeg's standard script, 10 scans) whose
 // LAST scan, its SOS segment and entropy-coded data (a refinement of all of Y's AC coefficients,
 // 12 bytes), is repeated as long as the file stays within totalBytes, then the end-of-image

@@ -89,7 +89,7 @@ std::string vp8xChunk(uint8_t flags, int width, int height) {
     return riffChunk(
         "VP8X", std::string(1, static_cast<char>(flags)) + std::string(3, '\0') + le(width - 1, 3) + le(height - 1, 3));
 }
-constexpr uint8_t vp8xIcc = 0x20, vp8xAlpha = 0x10, vp8xExif = 0x08, vp8xXmp = 0x04, vp8xAnimation = 0x02;
+constexpr uint8_t vp8xIcc = 0x20, vp8xExif = 0x08, vp8xXmp = 0x04, vp8xAnimation = 0x02;
 
 // The data of the first chunk of that type in a WebP file; empty when there is none.
 std::string riffChunkData(const std::string& webp, const char* fourCc) {
@@ -621,11 +621,3 @@ std::string costlyLosslessWebp(int blockBits, int cacheBits) {
     return webpFile(riffChunk("VP8L", bits.finish()));
 }
 
-std::string lossyWebpWithCostlyAlpha() {
-    const int side = 1024;
-    const std::string picture = riffChunkData(webpOf(side, side, WebpKind::Lossy), "VP8 ");
-    // ALPH: lossless compression, no filtering, then the lossless stream less VP8L's 5-byte
-    // header (the alpha plane takes its size from the picture).
-    const std::string alpha = '\x01' + riffChunkData(costlyLosslessWebp(), "VP8L").substr(5);
-    return webpFile(vp8xChunk(vp8xAlpha, side, side) + riffChunk("ALPH", alpha) + riffChunk("VP8 ", picture));
-}

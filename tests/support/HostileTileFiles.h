@@ -160,6 +160,3 @@ std::string webpWithMetadata(std::size_t eachSize = 1u << 20);
 //   block bits 5 (1,024 groups): 92–110 ms, 27 MB; block bits 6 (256 groups): 47–66 ms, 17 MB
 std::string costlyLosslessWebp(int blockBits = 2, int cacheBits = 11);
 
-// A still lossy 1024 × 1024 WebP (VP8X, ALPH, VP8) whose alpha plane is costlyLosslessWebp()'s
-// stream: the alpha of a lossy WebP is a lossless stream, and costs as much (3.2–5.0 s, 885 MB).
-std::string lossyWebpWithCostlyAlpha();

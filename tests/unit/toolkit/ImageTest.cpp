@@ -381,11 +381,11 @@ TEST_F(ImageTest, MemoryDecodeTellsWhatKeepsTheBytesFromAWholeTile) {
     const std::string jpeg = tileJpegBytes(ofColor(10, 120, 200), 256, "14/8536/5892");
     ofPixels pixels(4, 4, 3);
     ASSERT_TRUE(ofSaveImage(pixels, "whole.png"));
-    const std::string notJpeg = "it is not a JPEG (it does not begin with a JPEG start-of-image marker)";
+    const std::string notJpeg = "is not a JPEG (it does not begin with a JPEG start-of-image marker)";
     const std::string unended =
-        "it is incomplete or damaged (the JPEG data does not end with its end-of-image marker)";
+        "is incomplete or damaged (the JPEG data does not end with its end-of-image marker)";
     const auto tooLarge = [](const std::string& size) {
-        return "it is a JPEG of " + size + " pixels, larger than a tile may be (1024 on each side)";
+        return "is a JPEG of " + size + " pixels, larger than a tile may be (1024 on each side)";
     };
     // Halfway through the pixel data, which follows the scan header.
     const size_t middle = (jpeg.find("\xFF\xDA") + jpeg.size()) / 2;
@@ -399,16 +399,16 @@ TEST_F(ImageTest, MemoryDecodeTellsWhatKeepsTheBytesFromAWholeTile) {
         {"a PNG", data.read("whole.png"), false, notJpeg},
         {"a JPEG cut at 60 %", jpeg.substr(0, jpeg.size() * 6 / 10), false, unended},
         {"a JPEG without its last two bytes", jpeg.substr(0, jpeg.size() - 2), false, unended},
-        {"a whole JPEG with bytes after its end", jpeg + "tail", false, "it has 4 bytes after its end-of-image marker"},
+        {"a whole JPEG with bytes after its end", jpeg + "tail", false, "has 4 bytes after its end-of-image marker"},
         {"20 bytes of its data missing", jpeg.substr(0, middle) + jpeg.substr(middle + 20), false,
-         "Corrupt JPEG data: 3 extraneous bytes before marker 0xd9"},
+         "is incomplete or damaged (Corrupt JPEG data: 3 extraneous bytes before marker 0xd9)"},
         {"an error page", "<html>quota exceeded</html>", false, notJpeg},
         {"nothing", "", false, notJpeg},
         // A few hundred bytes each, whose frame header claims more than 150 M pixels.
         {"oom1.jpg", fixtureBytes("jpeg-claims/oom1.jpg"), false, tooLarge("39216 x 58152")},
         {"slow1.jpg", fixtureBytes("jpeg-claims/slow1.jpg"), false, tooLarge("39216 x 4136")},
         {"a JPEG without a frame header", "\xFF\xD8\xFF\xD9", false,
-         "it is not a JPEG (the JPEG data ends (end-of-image marker) before its frame header)"},
+         "is not a JPEG (the JPEG data ends (end-of-image marker) before its frame header)"},
     };
     LogCapture quiet;
     for (const auto& c : cases) {
@@ -499,9 +499,9 @@ TEST_F(ImageTest, ImageWhoseMemoryCannotBeHadIsOneLineAndTheProgramGoesOn) {
         std::string line, trouble;  // "PATH" standing for the file's absolute path
     } cases[] = {
         {"large.jpg", "load(): \"PATH\" needs 4194304 bytes of memory that could not be had",
-         "it needs 4194304 bytes of memory that could not be had"},
+         "needs 4194304 bytes of memory that could not be had"},
         {"large.png", "load(): could not decode \"PATH\": " + freeImage,
-         "it is not a JPEG (it does not begin with a JPEG start-of-image marker)"},
+         "is not a JPEG (it does not begin with a JPEG start-of-image marker)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
