@@ -7,7 +7,7 @@ set -u
 src=${1:?usage: check_layering.sh SRC_DIR}
 status=0
 
-platform='#[[:space:]]*include[[:space:]]*[<"](GL/|GLFW/|glew|ft2build|freetype|FreeImage|curl/|jpeglib|turbojpeg|webp/)'
+platform='#[[:space:]]*include[[:space:]]*[<"](GL/|GLFW/|glew|ft2build|freetype|FreeImage|curl/|jpeglib|turbojpeg|png\.h|zlib\.h|webp/)'
 hits=$(grep -rnE "$platform" "$src/core" "$src/pfd" "$src/map" "$src/data" "$src/app" 2>/dev/null)
 if [ -n "$hits" ]; then
   echo "application code includes platform headers (use the toolkit):"

@@ -1,6 +1,7 @@
-// Images through libjpeg and FreeImage. FreeImage keeps rows bottom up and, on little-endian
+// Images through libjpeg, libpng, libwebp and FreeImage. The first three write RGBA rows top down
+// themselves. FreeImage (a JPEG in CMYK, and saving) keeps rows bottom up and, on little-endian
 // machines, bytes in BGRA order; everything here turns that into (or back from) RGBA rows top
-// down. libjpeg writes RGBA rows top down itself.
+// down.
 #include "ofImage.h"
 
 #include <FreeImage.h>
@@ -24,6 +25,7 @@
 #include "ofImageClaim.h"
 #include "ofJpegDecoder.h"
 #include "ofJpegFrame.h"
+#include "ofPngDecoder.h"
 #include "ofWebPDecoder.h"
 #include "ofLog.h"
 
@@ -172,13 +174,10 @@ std::shared_ptr<ofImageData> blankImage(Decoding& result, int width, int height,
     return data;
 }
 
-// FreeImage's pixels into result.pixels: into `spare` when it is of their size (the memory taken
-// for the JPEG route's decode that libjpeg gave up on), else into memory of their own.
-void rgbaFrom(Decoding& result, FIBITMAP* dib, ofPixelPool* pool, std::shared_ptr<ofImageData> spare) {
+// FreeImage's pixels into result.pixels.
+void rgbaFrom(Decoding& result, FIBITMAP* dib, ofPixelPool* pool) {
     const int width = static_cast<int>(FreeImage_GetWidth(dib)), height = static_cast<int>(FreeImage_GetHeight(dib));
-    std::shared_ptr<ofImageData> data = spare && spare->width == width && spare->height == height
-                                            ? std::move(spare)
-                                            : blankImage(result, width, height, pool);
+    std::shared_ptr<ofImageData> data = blankImage(result, width, height, pool);
     if (!data) return;
     bool packed = FreeImage_GetBPP(dib) == 24;
     for (int y = 0; y < height; ++y) {
@@ -208,10 +207,8 @@ FIBITMAP* bitmapFrom(const ofPixels& pixels) {
     return dib;
 }
 
-// FreeImage's decode of `bytes` in `format`, its messages kept in result.messages; `spare`: see
-// rgbaFrom.
-void decodeWithFreeImage(Decoding& result, FREE_IMAGE_FORMAT format, std::string_view bytes, ofPixelPool* pool,
-                         std::shared_ptr<ofImageData> spare) {
+// FreeImage's decode of `bytes` in `format`, its messages kept in result.messages.
+void decodeWithFreeImage(Decoding& result, FREE_IMAGE_FORMAT format, std::string_view bytes, ofPixelPool* pool) {
     initialiseFreeImage();
     std::vector<std::string>* const outer = decoderMessages;
     decoderMessages = &result.messages;
@@ -225,44 +222,74 @@ void decodeWithFreeImage(Decoding& result, FREE_IMAGE_FORMAT format, std::string
         result.failure = Decoding::Undecodable;
         return;
     }
-    rgbaFrom(result, loaded.dib, pool, std::move(spare));
+    rgbaFrom(result, loaded.dib, pool);
 }
 
-// ---- JPEGs straight into their pixels --------------------------------------------------------
+// ---- straight into their pixels -----------------------------------------------------------------
 //
-// libjpeg writes a JPEG's pixels into the image itself (ofJpegDecoder), faster than FreeImage's
-// decode and copy. A file that libjpeg has a word about, or whose colours it cannot give as RGBA,
-// goes through FreeImage after all, which reports its trouble and gives its pixels as ever (it
-// even goes on past some errors that stop libjpeg). Its pixels then go into the memory this route
-// took for them: damaged tiles would otherwise hold twice their memory for the run, their first
-// share still resident in its pool block.
+// libjpeg, libpng and libwebp write a tile's pixels into the image itself, faster than FreeImage's
+// decode and copy, and each reads no more of the file than its pixels need.
 
-// libjpeg's decode into an image of the pool's memory (or its own); `image` holds that memory
-// once it was taken, whatever the decode's end.
-ofJpegDecoding decodeJpeg(Decoding& result, std::string_view bytes, ofPixelPool* pool,
-                          std::shared_ptr<ofImageData>& image) {
-    return ofDecodeJpeg(bytes, [&](int width, int height) -> uint8_t* {
+// `decoder(pixelsFor)` with a pixelsFor that takes the image's memory from the pool (or its own),
+// noting in `result` when it cannot be had; `image` holds that memory once taken.
+template <class Decoder>
+auto decodeInto(Decoding& result, ofPixelPool* pool, std::shared_ptr<ofImageData>& image, Decoder decoder) {
+    return decoder([&](int width, int height) -> uint8_t* {
         image = blankImage(result, width, height, pool);
         return image ? image->rgba.data() : nullptr;
     });
 }
 
-// The JPEG route for bytes that are a JPEG: true when it settled the decode (result.pixels, or no
-// memory for them). Otherwise FreeImage decodes, and `spare` holds the memory taken for pixels
-// that libjpeg gave up on, if any.
-bool decodeJpegDirectly(Decoding& result, std::string_view bytes, ofPixelPool* pool,
-                        std::shared_ptr<ofImageData>& spare) {
+// A stored JPEG: libjpeg decodes it once, noting its words and working around damage as it does
+// by itself (the rest of a file cut short grey); FreeImage only for colours that libjpeg cannot
+// give as RGBA (CMYK, YCCK), without the file's metadata.
+void decodeStoredJpeg(Decoding& result, std::string_view bytes, ofPixelPool* pool) {
     std::shared_ptr<ofImageData> image;
-    const ofJpegDecoding decoding = decodeJpeg(result, bytes, pool, image);
+    const ofJpegDecoding decoding = decodeInto(result, pool, image, [&](const auto& pixelsFor) {
+        return ofDecodeJpeg(bytes, pixelsFor, ofJpegWarnings::Note);
+    });
     switch (decoding.end) {
         case ofJpegDecoding::Decoded:
             result.pixels = std::move(image);
-            return true;
-        case ofJpegDecoding::NoMemory: noMemory(result, decoding.bytesWanted); return true;
+            result.messages = decoding.noted;
+            break;
+        case ofJpegDecoding::NoMemory: noMemory(result, decoding.bytesWanted); break;
+        case ofJpegDecoding::OtherColours:
+            decodeWithFreeImage(result, FIF_JPEG, ofJpegWithoutMetadata(bytes, ofReadJpegLayout(bytes)), pool);
+            break;
         case ofJpegDecoding::Complaint:
-        case ofJpegDecoding::OtherColours: spare = std::move(image); return false;
+            result.failure = Decoding::Undecodable;
+            result.messages = decoding.noted;
+            break;
     }
-    return false;
+}
+
+// A PNG with only the chunks of its pixels, decoded by libpng up to its last row.
+void decodePng(Decoding& result, std::string_view bytes, ofPixelPool* pool) {
+    std::shared_ptr<ofImageData> image;
+    const std::string chunks = ofPngPixelChunks(bytes);
+    ofPngDecoding decoding = decodeInto(result, pool, image, [&](const auto& pixelsFor) {
+        return ofDecodePng(chunks, pixelsFor);
+    });
+    if (decoding.bytesWanted > 0) return noMemory(result, decoding.bytesWanted);
+    result.messages = std::move(decoding.complaints);
+    if (decoding.decoded) {
+        result.pixels = std::move(image);
+    } else {
+        result.failure = Decoding::Undecodable;
+    }
+}
+
+void decodeWebP(Decoding& result, std::string_view bytes, ofPixelPool* pool) {
+    std::shared_ptr<ofImageData> image;
+    const ofWebPDecoding decoding =
+        decodeInto(result, pool, image, [&](const auto& pixelsFor) { return ofDecodeWebP(bytes, pixelsFor); });
+    if (decoding.decoded) {
+        result.pixels = std::move(image);
+    } else if (decoding.bytesWanted == 0) {
+        result.failure = Decoding::Undecodable;
+        result.messages.push_back(decoding.complaint);
+    }
 }
 
 // A file's bytes, read whole: a tile is at most kMostTileBytes, and a larger file is refused by
@@ -306,24 +333,8 @@ private:
 
 // ---- the decode --------------------------------------------------------------------------------
 
-void decodeWebP(Decoding& result, std::string_view bytes, ofPixelPool* pool) {
-    std::shared_ptr<ofImageData> image;
-    const ofWebPDecoding decoding = ofDecodeWebP(bytes, [&](int width, int height) -> uint8_t* {
-        image = blankImage(result, width, height, pool);
-        return image ? image->rgba.data() : nullptr;
-    });
-    if (decoding.decoded) {
-        result.pixels = std::move(image);
-    } else if (decoding.bytesWanted == 0) {
-        result.failure = Decoding::Undecodable;
-        result.messages.push_back(decoding.complaint);
-    }
-}
-
 // A stored file is decoded only when its own bytes show a tile (ofReadTileClaim): nothing else
-// reaches a decoder. A JPEG goes to libjpeg straight into its pixels, and only one that libjpeg
-// has a word about to FreeImage, without its metadata; a PNG to FreeImage with only the chunks
-// that make its pixels; a WebP to libwebp straight into its pixels.
+// reaches a decoder. Each is decoded once, by its own format's library.
 Decoding decode(std::string_view bytes, ofPixelPool* pool) {
     Decoding result;
     const ofTileClaim claim = ofReadTileClaim(bytes);
@@ -332,14 +343,9 @@ Decoding decode(std::string_view bytes, ofPixelPool* pool) {
         result.why = claim.problem;
         return result;
     }
-    std::shared_ptr<ofImageData> spare;
     switch (claim.format) {
-        case ofTileFormat::Jpeg:
-            if (decodeJpegDirectly(result, bytes, pool, spare)) break;
-            decodeWithFreeImage(result, FIF_JPEG, ofJpegWithoutMetadata(bytes, ofReadJpegLayout(bytes)), pool,
-                                std::move(spare));
-            break;
-        case ofTileFormat::Png: decodeWithFreeImage(result, FIF_PNG, ofPngPixelChunks(bytes), pool, nullptr); break;
+        case ofTileFormat::Jpeg: decodeStoredJpeg(result, bytes, pool); break;
+        case ofTileFormat::Png: decodePng(result, bytes, pool); break;
         case ofTileFormat::WebP: decodeWebP(result, bytes, pool); break;
         case ofTileFormat::None: result.failure = Decoding::Undecodable; break;
     }
@@ -508,7 +514,9 @@ bool ofImage::loadFromMemory(std::string_view bytes, std::string& trouble) {
     if (!trouble.empty()) return false;
     Decoding result;
     std::shared_ptr<ofImageData> image;
-    const ofJpegDecoding decoding = decodeJpeg(result, bytes, nullptr, image);
+    const ofJpegDecoding decoding = decodeInto(result, nullptr, image, [&](const auto& pixelsFor) {
+        return ofDecodeJpeg(bytes, pixelsFor, ofJpegWarnings::End);
+    });
     switch (decoding.end) {
         case ofJpegDecoding::Decoded: data = std::move(image); return true;
         case ofJpegDecoding::NoMemory:

@@ -8,16 +8,20 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include <jpeglib.h>
 
 namespace {
 
-// libjpeg stops here, at its first error or warning, with its words.
+// libjpeg stops here, at its first error (or warning, when warnings end the decode), with its
+// words; a warning that does not stop it leaves its words in `firstWarning`.
 struct JpegStop {
     jpeg_error_mgr manager;  // first, so that libjpeg's pointer to it is one to this
     std::jmp_buf jump;
+    ofJpegWarnings warnings = ofJpegWarnings::End;
     char words[JMSG_LENGTH_MAX];
+    char firstWarning[JMSG_LENGTH_MAX];
 };
 
 [[noreturn]] void stopJpeg(j_common_ptr info) {
@@ -27,8 +31,11 @@ struct JpegStop {
 }
 
 // Level -1 is a warning (damaged data the decoder works around); higher levels are traces.
-void stopJpegAtWarning(j_common_ptr info, int level) {
-    if (level < 0) stopJpeg(info);
+void takeJpegMessage(j_common_ptr info, int level) {
+    if (level >= 0) return;
+    JpegStop* stop = reinterpret_cast<JpegStop*>(info->err);
+    if (stop->warnings == ofJpegWarnings::End) stopJpeg(info);
+    if (stop->manager.num_warnings++ == 0) stop->manager.format_message(info, stop->firstWarning);
 }
 
 void sayNothing(j_common_ptr) {}
@@ -37,12 +44,14 @@ void sayNothing(j_common_ptr) {}
 // made after it, so that a stop leaves nothing behind.
 class JpegReader {
 public:
-    explicit JpegReader(std::string_view jpeg) : bytes(jpeg) {
+    JpegReader(std::string_view jpeg, ofJpegWarnings warnings) : bytes(jpeg) {
         info.err = jpeg_std_error(&stop.manager);
         stop.manager.error_exit = stopJpeg;
-        stop.manager.emit_message = stopJpegAtWarning;
+        stop.manager.emit_message = takeJpegMessage;
         stop.manager.output_message = sayNothing;
+        stop.warnings = warnings;
         stop.words[0] = '\0';
+        stop.firstWarning[0] = '\0';
     }
     ~JpegReader() { jpeg_destroy_decompress(&info); }
     JpegReader(const JpegReader&) = delete;
@@ -70,21 +79,34 @@ public:
     int height() const { return static_cast<int>(info.output_height); }
 
     // Decodes into width × height × 4 bytes, rows top down, through `rows` (a table of height
-    // entries), on to the end-of-image marker; false at the first word from libjpeg.
+    // entries), on to the end-of-image marker; false at an error that stopped it. An error once
+    // every row is out (in the markers after the data) leaves the pixels whole: true, with its
+    // words.
     bool readPixels(uint8_t* rgba, JSAMPROW* rows) {
         for (size_t y = 0; y < info.output_height; ++y) rows[y] = rgba + y * info.output_width * 4;
-        if (setjmp(stop.jump)) return false;
+        if (setjmp(stop.jump)) return rowsOut() && stop.warnings == ofJpegWarnings::Note;
         jpeg_start_decompress(&info);
         // All rows in one call, so that libjpeg needs no row of its own to copy from.
         while (info.output_scanline < info.output_height)
             jpeg_read_scanlines(&info, rows + info.output_scanline, info.output_height - info.output_scanline);
         jpeg_finish_decompress(&info);
+        stop.words[0] = '\0';
         return true;
+    }
+
+    // What libjpeg said of a decode that went to its end: its first warning, then its error.
+    std::vector<std::string> noted() const {
+        std::vector<std::string> said;
+        for (const char* text : {stop.firstWarning, stop.words})
+            if (text[0] != '\0') said.emplace_back(text);
+        return said;
     }
 
     std::string words() const { return stop.words; }
 
 private:
+    bool rowsOut() const { return info.output_height > 0 && info.output_scanline >= info.output_height; }
+
     std::string_view bytes;
     jpeg_decompress_struct info{};
     JpegStop stop{};
@@ -92,16 +114,18 @@ private:
 
 }  // namespace
 
-ofJpegDecoding ofDecodeJpeg(std::string_view bytes, const std::function<uint8_t*(int width, int height)>& pixelsFor) {
+ofJpegDecoding ofDecodeJpeg(std::string_view bytes, const std::function<uint8_t*(int width, int height)>& pixelsFor,
+                            ofJpegWarnings warnings) {
     ofJpegDecoding result;
     if (bytes.size() > static_cast<unsigned long>(-1)) {
         result.complaint = "more bytes than libjpeg reads from memory";
         return result;
     }
-    JpegReader reader(bytes);
+    JpegReader reader(bytes, warnings);
     result.end = reader.readHeader();
     if (result.end != ofJpegDecoding::Decoded) {
         result.complaint = reader.words();
+        result.noted = reader.noted();
         return result;
     }
     result.width = reader.width();
@@ -118,5 +142,6 @@ ofJpegDecoding ofDecodeJpeg(std::string_view bytes, const std::function<uint8_t*
         result.end = ofJpegDecoding::Complaint;
         result.complaint = reader.words();
     }
+    result.noted = reader.noted();
     return result;
 }

@@ -462,6 +462,45 @@ std::string pngOf(int width, int height, PngKind kind, bool interlaced) {
     return freeImageSaved(FIF_PNG, dib, PNG_Z_DEFAULT_COMPRESSION | (interlaced ? PNG_INTERLACED : 0));
 }
 
+std::string pngOfSamples(int width, int height, int bitDepth, int colourType, bool interlaced,
+                         const std::string& beside, int mostIndex) {
+    const int channels = colourType == 2 ? 3 : colourType == 4 ? 2 : colourType == 6 ? 4 : 1;
+    const uint32_t most = (uint32_t{1} << bitDepth) - 1;
+    // The seven passes (start and step in x and y), or the whole image as one.
+    static const int adam7[7][4] = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4},
+                                    {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}};
+    static const int whole[1][4] = {{0, 1, 0, 1}};
+    const auto* passes = interlaced ? adam7 : whole;
+    uint32_t grain = 4242;
+    std::string raw;
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const int* p = passes[pass];
+        if (p[0] >= width) continue;  // a pass without columns sends no rows
+        for (int y = p[2]; y < height; y += p[3]) {
+            raw += '\0';  // filter type 0: the samples as they are
+            uint32_t pending = 0;
+            int pendingBits = 0;
+            for (int x = p[0]; x < width; x += p[1]) {
+                for (int c = 0; c < channels; ++c) {
+                    const uint32_t textured = texturedSample(x, y, c, grain);
+                    const uint32_t sample = colourType == 3 ? textured % static_cast<uint32_t>(mostIndex + 1)
+                                            : bitDepth == 16 ? (textured * 251 + static_cast<uint32_t>(x)) & most
+                                                             : textured & most;
+                    if (bitDepth == 16) {
+                        raw += be(sample, 2);
+                        continue;
+                    }
+                    pending = pending << bitDepth | sample;
+                    pendingBits += bitDepth;
+                    if (pendingBits == 8) raw += static_cast<char>(pending), pending = 0, pendingBits = 0;
+                }
+            }
+            if (pendingBits > 0) raw += static_cast<char>(pending << (8 - pendingBits));
+        }
+    }
+    return pngFile(pngHeader(width, height, bitDepth, colourType, interlaced), beside + pngChunk("IDAT", zlibOf(raw)));
+}
+
 std::string webpOf(int width, int height, WebpKind kind) {
     return freeImageSaved(FIF_WEBP, texturedBitmap(width, height, 24),
                       kind == WebpKind::Lossless ? WEBP_LOSSLESS : WEBP_DEFAULT);
@@ -516,6 +555,21 @@ std::string pngOfPaethAdam7Rgba16() {
         }
     }
     return pngFile(pngHeader(side, side, 16, 6, true), pngChunk("IDAT", zlibOf(raw)));
+}
+
+std::string pngGoingOnPastItsImage(int side, std::size_t fileSize, int chunks, bool wrongAdler) {
+    const size_t frame = pngSignature().size() + 25 + 12 + size_t(chunks) * 12;
+    // zlibOfZeros stores 258 zeros in two bits, so a stream of about fileSize − frame bytes.
+    const uint64_t zeros = (fileSize - frame - 300) * 1032;
+    std::string stream = zlibOfZeros(zeros);
+    if (wrongAdler) stream.back() = static_cast<char>(stream.back() ^ 0x5A);
+    std::string body;
+    body.reserve(fileSize);
+    for (int i = 0; i < chunks; ++i) {
+        const size_t from = stream.size() * size_t(i) / size_t(chunks), to = stream.size() * size_t(i + 1) / size_t(chunks);
+        body += pngChunk("IDAT", stream.substr(from, to - from));
+    }
+    return pngFile(pngHeader(side, side, 8, 0), body);
 }
 
 std::string pngOfEmptyStoredBlocks(std::size_t fileSize) {

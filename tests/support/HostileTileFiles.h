@@ -98,6 +98,12 @@ enum class PngKind { Rgb8, Rgba8, Rgba16, Palette };
 // writer; Adam7-interlaced when asked. Palette PNGs have 256 colours.
 std::string pngOf(int width, int height, PngKind kind, bool interlaced = false);
 
+// A PNG of textured samples written here, of any bit depth and colour type (FreeImage's writer
+// makes only some), Adam7-interlaced when asked. `beside` goes between the header and the data
+// (PLTE, tRNS, gAMA, ...: see pngChunk). A palette image's indices run from 0 to `mostIndex`.
+std::string pngOfSamples(int width, int height, int bitDepth, int colourType, bool interlaced,
+                         const std::string& beside = "", int mostIndex = 255);
+
 enum class WebpKind { Lossy, Lossless };
 
 // A still WebP (RIFF holding one VP8 or VP8L chunk) of textured RGB pixels, through FreeImage's
@@ -122,6 +128,12 @@ std::string pngOfTinyIdatChunks(std::size_t fileSize = 4u << 20);
 // 120–135 ms, the dearest PNG within the bounds. 16-bit Paeth without Adam7 still takes 121–124 ms;
 // 8-bit RGBA Paeth 58 ms, or 65–68 ms with Adam7: it is the sample depth that costs.
 std::string pngOfPaethAdam7Rgba16();
+
+// A grey side × side PNG of zeros whose zlib stream goes on with zeros past the image's rows, to
+// `fileSize` bytes (2.1 GB inflated at 2 MiB), in `chunks` IDAT chunks, its Adler-32 wrong when
+// asked. libpng's reader of whole files inflates it all to check the stream: FreeImage took
+// 5.4–6.3 s over each, whatever its side.
+std::string pngGoingOnPastItsImage(int side, std::size_t fileSize, int chunks = 1, bool wrongAdler = false);
 
 // A 1024 × 1024 RGB PNG of one colour whose zlib stream opens with empty stored blocks (5 bytes
 // each) up to `fileSize` bytes: 838,235 of them in 4 MiB, 23–26 ms.

@@ -1,7 +1,8 @@
 // Files in the tile folder that no tile is, or that are tiles only as their own bytes show them,
 // for the tests of the start-up preload and of a stored file read by a fetch: each is refused in
-// one line that names it, or loads its pixels without a word, within a tile's time and memory.
-// The files are made in code (tests/support/HostileTileFiles, HostileJpegs).
+// one line that names it, loads its pixels without a word, or loads them with one line that says
+// what its decoder worked around, within a tile's time and memory. The files are made in code
+// (tests/support/HostileTileFiles, HostileJpegs).
 #pragma once
 
 #include <fcntl.h>
@@ -21,7 +22,9 @@
 
 struct StoredFileCase {
     std::string name, fileName, bytes;
-    std::string why;  // the refusal after `load(): "PATH" `; empty: the file loads, without a word
+    std::string why;           // the line after `load(): "PATH" `; empty: the file loads, without a word
+    bool loadsAnyway = false;  // the file loads all the same, `why` saying what its decoder worked around
+    bool loads() const { return why.empty() || loadsAnyway; }
 };
 
 inline std::string moreBytesThanATile(size_t bytes) {
@@ -94,6 +97,52 @@ inline const std::vector<StoredFileCase>& storedFileCases() {
             {"a WebP of 96 KB each of profile, Exif and XMP", "36.webp", webpWithMetadata(96 << 10), ""},
         };
         all.insert(all.end(), tiles.begin(), tiles.end());
+        // Tiles whose decoder works around what is wrong with them, reading no more than their
+        // pixels need, once: a PNG's data is inflated only as far as its last row (these cost
+        // FreeImage 5.4–6.3 s each, inflating the 2.1 GB to their end), and a damaged JPEG is not
+        // decoded a second time.
+        const std::string pastItsImage = "may be damaged: Extra compressed data in IDAT";
+        const std::string premature = "may be damaged: Premature end of JPEG file";
+        const std::string finest = finestProgression(24);
+        std::string corruptScan = finest;
+        for (size_t at = corruptScan.size() - 400; at < corruptScan.size() - 200; ++at) corruptScan[at] = '\x5A';
+        JpegRecipe standardRecipe;
+        standardRecipe.sampling = ChromaSampling::chroma444;
+        standardRecipe.quality = 100;
+        standardRecipe.progressive = true;
+        standardRecipe.textured = true;
+        const std::string standard = encodedJpeg(standardRecipe);
+        std::vector<StoredFileCase> worked = {
+            {"a 1 x 1 grey PNG whose data goes on with zeros to 2 MiB", "43.png",
+             pngGoingOnPastItsImage(1, size_t{2} << 20), pastItsImage, true},
+            {"the same, 1024 x 1024", "44.png", pngGoingOnPastItsImage(1024, size_t{2} << 20), pastItsImage, true},
+            // libpng says so once more of the rest of the chunk it stopped in.
+            {"the same in 3,990 IDAT chunks", "45.png", pngGoingOnPastItsImage(1024, size_t{2} << 20, 3990),
+             pastItsImage + "; Extra compression data in IDAT", true},
+            {"the same with a wrong Adler-32", "46.png", pngGoingOnPastItsImage(1024, size_t{2} << 20, 1, true),
+             pastItsImage, true},
+            {"a PNG of 4 colours whose pixels index up to 255", "47.png",
+             pngOfSamples(64, 64, 8, 3, false, pngChunk("PLTE", std::string(12, '\x40')), 255),
+             "may be damaged: a pixel indexes past the palette (drawn black)", true},
+            {"a grey PNG with an invalid tRNS", "48.png",
+             pngOfSamples(64, 64, 8, 0, false, pngChunk("tRNS", std::string(3, '\0'))), "may be damaged: tRNS: invalid",
+             true},
+            {"a grey PNG with a palette", "49.png",
+             pngOfSamples(64, 64, 8, 0, false, pngChunk("PLTE", std::string(12, '\x40'))),
+             "may be damaged: PLTE: ignored in grayscale PNG", true},
+            {"an ordinary PNG", "50.png", pngOf(512, 512, PngKind::Rgb8), ""},
+            {"an interlaced PNG", "51.png", pngOf(512, 512, PngKind::Rgba8, true), ""},
+            {"a palette PNG", "52.png", pngOf(512, 512, PngKind::Palette), ""},
+            {"a 1024 x 1024 4:4:4 JPEG of 24 scans", "53.jpg", finest, ""},
+            {"the same without its end-of-image marker", "54.jpg", finest.substr(0, finest.size() - 2), premature,
+             true},
+            {"the same cut 1000 bytes short", "55.jpg", finest.substr(0, finest.size() - 1000), premature, true},
+            {"the same, its last scan corrupted", "56.jpg", corruptScan,
+             "may be damaged: Corrupt JPEG data: 21 extraneous bytes before marker 0xd9", true},
+            {"libjpeg's standard progression of that picture without its end-of-image marker", "57.jpg",
+             standard.substr(0, standard.size() - 2), premature, true},
+        };
+        all.insert(all.end(), worked.begin(), worked.end());
         // Within a tile's size but more than a tile's bytes, which bound their decoders' time:
         // 120–135 ms for this PNG, seconds for this WebP.
         for (auto [name, file, bytes] : {std::tuple{"a PNG of 16-bit RGBA, Adam7, Paeth", "37.png", pngOfPaethAdam7Rgba16()},

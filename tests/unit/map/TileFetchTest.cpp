@@ -398,7 +398,7 @@ TEST_F(TileFetchTest, StoredFileIsReadWithoutARequest) {
     } cases[] = {
         {"a tile", jpeg, true, ""},
         {"a JPEG cut short", jpeg.substr(0, jpeg.size() * 6 / 10), true,
-         "[ error ] ofImage: load(): \"PATH\" may be damaged: FreeImage (JPEG): Premature end of JPEG file\n"},
+         "[ error ] ofImage: load(): \"PATH\" may be damaged: Premature end of JPEG file\n"},
         {"an error page", "<html>quota exceeded</html>", false,
          "[ error ] ofImage: load(): \"PATH\" is not an image format that can be read (a tile is a JPEG, PNG or WebP "
          "file)\n"},
@@ -439,9 +439,9 @@ TEST_F(TileFetchTest, StoredFileThatIsNoTileIsOneLineWithoutARequest) {
             return text + (MapDisplay::hasTile(8536, 5892, 14) ? "stored" : "not stored");
         });
         ASSERT_TRUE(report.has_value()) << "the fetch did not end within 20 s";
-        const std::string expected = c.why.empty() ? "[notice ] Loaded existing file: " + kTileFile + "\n"
-                                                   : "[ error ] ofImage: load(): \"" + scratch.path(kTileFile) +
-                                                         "\" " + c.why + "\n";
+        const std::string expected =
+            (c.why.empty() ? "" : "[ error ] ofImage: load(): \"" + scratch.path(kTileFile) + "\" " + c.why + "\n") +
+            (c.loads() ? "[notice ] Loaded existing file: " + kTileFile + "\n" : "");
         const size_t figures = report->rfind("--\n");
         EXPECT_EQ(report->substr(0, figures), expected + "--\n");
         double ms = 0, mb = 0;
@@ -449,7 +449,7 @@ TEST_F(TileFetchTest, StoredFileThatIsNoTileIsOneLineWithoutARequest) {
         std::fprintf(stderr, "fetch of stored %s: %.2f ms, resident peak %+.1f MB\n", c.name.c_str(), ms, mb);
         EXPECT_LT(mb, 50);
         EXPECT_LT(ms, 1000);  // a guard against a decoder that runs on; the figures are measured above
-        EXPECT_NE(report->find(c.why.empty() ? "\nstored" : "\nnot stored"), std::string::npos);
+        EXPECT_NE(report->find(c.loads() ? "\nstored" : "\nnot stored"), std::string::npos);
         EXPECT_TRUE(newRequests().empty());
     }
 }

@@ -104,6 +104,26 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::rename(s.path("mapTiles/14/-1/5.jpg"), s.path("mapTiles/14/-1/5"));
                     },
                     oneFile("-1", "5") + notice("Loaded Image offline, key: 14_-1_5"), {"14_-1_5"}, ""},
+        // A name may hold any byte but "/" and NUL: every line that names it stays one line.
+        PreloadCase{"names holding a newline or an escape are written escaped",
+                    [](const ScratchData& s) {
+                        tile(s, "mapTiles/14/85\x1b[2J/7\n[notice ] Loaded Image offline, key: 14_1_1\n.jpg");
+                    },
+                    kLoading + notice("Found directory: 85\\x1b[2J") +
+                        notice("Entering directory: mapTiles/14/85\\x1b[2J") +
+                        notice("Found file or directory: 7\\n[notice ] Loaded Image offline, key: 14_1_1\\n.jpg") +
+                        notice("Loaded Image offline, key: 14_85\\x1b[2J_7\\n[notice ] Loaded Image offline, key: "
+                               "14_1_1\\n"),
+                    {"14_85\x1b[2J_7\n[notice ] Loaded Image offline, key: 14_1_1\n"}, ""},
+        PreloadCase{"a damaged file's line names it escaped",
+                    [](const ScratchData& s) {
+                        const std::string jpeg = tileJpegBytes(ofColor(200, 0, 0), 256, "14/8536/5");
+                        stored(s, "mapTiles/14/8536/5\r\x07.jpg", jpeg.substr(0, jpeg.size() / 2));
+                    },
+                    oneFile("8536", "5\\r\\x07.jpg") + notice("Loaded Image offline, key: 14_8536_5\\r\\x07"),
+                    {"14_8536_5\r\x07"},
+                    "[ error ] ofImage: load(): \"DATA/mapTiles/14/8536/5\\r\\x07.jpg\" may be damaged: "
+                    "Premature end of JPEG file\n"},
         PreloadCase{"a file directly in the zoom folder",
                     [](const ScratchData& s) {
                         fs::create_directories(s.path("mapTiles/14"));
@@ -130,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                     oneFile("8536", "5.jpg") + notice("Loaded Image offline, key: 14_8536_5"),
                     {"14_8536_5"},
                     "[ error ] ofImage: load(): \"DATA/mapTiles/14/8536/5.jpg\" may be damaged: "
-                    "FreeImage (JPEG): Premature end of JPEG file\n"},
+                    "Premature end of JPEG file\n"},
         PreloadCase{"a JPEG damaged in its middle is loaded, its trouble said once",
                     [](const ScratchData& s) {
                         std::string jpeg = tileJpegBytes(ofColor(200, 0, 0), 256, "14/8536/5");
@@ -140,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
                     oneFile("8536", "5.jpg") + notice("Loaded Image offline, key: 14_8536_5"),
                     {"14_8536_5"},
                     "[ error ] ofImage: load(): \"DATA/mapTiles/14/8536/5.jpg\" may be damaged: "
-                    "FreeImage (JPEG): Corrupt JPEG data: premature end of data segment\n"},
+                    "Corrupt JPEG data: premature end of data segment\n"},
         // A few hundred bytes each, whose frame header (past stray bytes) claims more than 150 M
         // pixels: decoded, they took 0.8–4.4 GB and 5–17 s.
         PreloadCase{"oom1.jpg, claiming 39216 × 58152", storedClaim("oom1.jpg"), oneFile("8536", "5.jpg"), {},
@@ -305,10 +325,10 @@ TEST_F(MapViewTest, StoredFileThatIsNoTileIsOneLineWithinATilesCost) {
         ASSERT_TRUE(report.has_value()) << "the preload did not end within 20 s";
         // Standard error first, then standard output, then what reached the process's own
         // standard error outside the logger: nothing.
-        const std::string refusal = "[ error ] ofImage: load(): \"" + scratch.path(relative) + "\" " + c.why + "\n";
-        const std::string expected = c.why.empty()
-                                         ? oneFile("8536", c.fileName) + notice("Loaded Image offline, key: 14_8536_" + stem)
-                                         : refusal + oneFile("8536", c.fileName);
+        const std::string line =
+            c.why.empty() ? "" : "[ error ] ofImage: load(): \"" + scratch.path(relative) + "\" " + c.why + "\n";
+        const std::string expected = line + oneFile("8536", c.fileName) +
+                                     (c.loads() ? notice("Loaded Image offline, key: 14_8536_" + stem) : "");
         const size_t figures = report->rfind("--\n");
         EXPECT_EQ(report->substr(0, figures), expected + "--\n");
         double ms = 0, mb = 0;
@@ -317,7 +337,7 @@ TEST_F(MapViewTest, StoredFileThatIsNoTileIsOneLineWithinATilesCost) {
                      c.bytes.size(), ms, mb);
         EXPECT_LT(mb, 50);
         EXPECT_LT(ms, 1000);  // a guard against a decoder that runs on; the figures are measured above
-        EXPECT_NE(report->find(c.why.empty() ? "\nstored" : "\nnot stored"), std::string::npos);
+        EXPECT_NE(report->find(c.loads() ? "\nstored" : "\nnot stored"), std::string::npos);
     }
 }
 

@@ -356,10 +356,10 @@ TEST_F(ImageTest, FileTroubleIsOneLineWithTheFileName) {
         {"text named as a JPEG", "<html>not a tile</html>", false,
          "\"PATH\" is not an image format that can be read (a tile is a JPEG, PNG or WebP file)"},
         {"a JPEG cut short", jpeg.substr(0, jpeg.size() * 6 / 10), true,
-         "\"PATH\" may be damaged: FreeImage (JPEG): Premature end of JPEG file"},
+         "\"PATH\" may be damaged: Premature end of JPEG file"},
         {"a JPEG cut inside its tables", jpeg.substr(0, 300), false,
-         "could not decode \"PATH\": FreeImage (JPEG): Premature end of JPEG file; "
-         "FreeImage (JPEG): Invalid JPEG file structure: missing SOS marker"},
+         "could not decode \"PATH\": Premature end of JPEG file; "
+         "Invalid JPEG file structure: missing SOS marker"},
         {"a JPEG cut before its frame header", jpeg.substr(0, 100), false,
          "\"PATH\" is not a JPEG (the JPEG data ends before its frame header)"},
     };
@@ -489,18 +489,16 @@ std::string pngWithText(int count, unsigned text) {
 
 // An image of 1024 × 1024 pixels, the largest a tile may be (4 MiB as RGBA), in an address space
 // with 1 MiB to spare: each way of loading it says so in one line that names it, and the program
-// goes on. A JPEG fails for want of its pixels' memory; a PNG already in FreeImage's decode.
+// goes on.
 TEST_F(ImageTest, ImageWhoseMemoryCannotBeHadIsOneLineAndTheProgramGoesOn) {
     if (kAddressSanitizer) GTEST_SKIP() << "no address-space limit leaves AddressSanitizer room to run";
-    const std::string freeImage =
-        "FreeImage (PNG): DIB allocation failed, maybe caused by an invalid image size or by a lack of memory";
     const struct {
         const char* file;
         std::string line, trouble;  // "PATH" standing for the file's absolute path
     } cases[] = {
         {"large.jpg", "load(): \"PATH\" needs 4194304 bytes of memory that could not be had",
          "needs 4194304 bytes of memory that could not be had"},
-        {"large.png", "load(): could not decode \"PATH\": " + freeImage,
+        {"large.png", "load(): \"PATH\" needs 4194304 bytes of memory that could not be had",
          "is not a JPEG (it does not begin with a JPEG start-of-image marker)"},
     };
     for (const auto& c : cases) {
@@ -549,32 +547,7 @@ TEST_F(ImageTest, ImageWhoseMemoryCannotBeHadIsOneLineAndTheProgramGoesOn) {
 
 namespace {
 
-// ---- JPEGs read straight into their pixels give the bytes of the FreeImage decode ----------------
-
-// The pixels as the loader made them when every file went through FreeImage: its decode with
-// default flags, anything but 24 or 32 bits turned into 32, rows flipped to top down, BGR(A) to
-// RGBA.
-std::vector<uint8_t> freeImageRgba(const std::string& path) {
-    FIBITMAP* dib = FreeImage_Load(FreeImage_GetFileType(path.c_str(), 0), path.c_str(), 0);
-    if (!dib) return {};
-    const unsigned bpp = FreeImage_GetBPP(dib);
-    if ((bpp != 24 && bpp != 32) || FreeImage_GetColorType(dib) == FIC_PALETTE) {
-        FIBITMAP* converted = FreeImage_ConvertTo32Bits(dib);
-        FreeImage_Unload(dib);
-        dib = converted;
-    }
-    const int width = static_cast<int>(FreeImage_GetWidth(dib)), height = static_cast<int>(FreeImage_GetHeight(dib));
-    const int step = static_cast<int>(FreeImage_GetBPP(dib)) / 8;
-    std::vector<uint8_t> rgba;
-    for (int y = height - 1; y >= 0; --y) {
-        const BYTE* p = FreeImage_GetScanLine(dib, y);
-        for (int x = 0; x < width; ++x, p += step)
-            rgba.insert(rgba.end(),
-                        {p[FI_RGBA_RED], p[FI_RGBA_GREEN], p[FI_RGBA_BLUE], step == 4 ? p[FI_RGBA_ALPHA] : BYTE{255}});
-    }
-    FreeImage_Unload(dib);
-    return rgba;
-}
+// ---- tiles read straight into their pixels give the bytes of the FreeImage decode ----------------
 
 // A picture with grain and edges, as a satellite tile has, so that the decoder's every stage has
 // work: 8 bits (grey), 24 or 32 (with alpha).
@@ -596,7 +569,7 @@ FIBITMAP* texturedBitmap(int width, int height, unsigned bitsPerPixel) {
 }
 
 // What becomes of a file after FreeImage wrote it.
-enum class Edit { None, Comment, Exif, CutShort };
+enum class Edit { None, Comment, Exif, CutShort, WithoutEndMarker };
 
 // How the picture's samples are kept: as texturedBitmap makes them, 16 bits a channel, or a
 // palette of its colours.
@@ -621,8 +594,8 @@ FIBITMAP* withSamples(FIBITMAP* dib, Samples samples) {
     return converted;
 }
 
-// A comment or Exif data (a camera's, with a thumbnail) after the start-of-image marker, or the
-// last tenth cut off.
+// A comment or Exif data (a camera's, with a thumbnail) after the start-of-image marker, the
+// last tenth cut off, or the end-of-image marker.
 std::string edited(const std::string& bytes, Edit edit) {
     if (edit == Edit::Comment) return bytes.substr(0, 2) + std::string("\xFF\xFE\x00\x07kavel", 9) + bytes.substr(2);
     if (edit == Edit::Exif) {
@@ -630,6 +603,7 @@ std::string edited(const std::string& bytes, Edit edit) {
         return bytes.substr(0, 2) + "\xFF\xE1" + bigEndian(exif.size() + 2, 2) + exif + bytes.substr(2);
     }
     if (edit == Edit::CutShort) return bytes.substr(0, bytes.size() * 9 / 10);
+    if (edit == Edit::WithoutEndMarker) return bytes.substr(0, bytes.size() - 2);
     return bytes;
 }
 
@@ -647,11 +621,11 @@ TEST_P(DecodedPixelsTest, AreTheBytesOfTheFreeImageDecode) {
     std::vector<uint8_t> expected;
     {
         LogCapture quiet;  // FreeImage's complaints of a file cut short, outside a load
-        expected = freeImageRgba(path);
+        expected = freeImageRgba(data.read(c.file));
     }
     ASSERT_EQ(expected.size(), static_cast<size_t>(c.width) * c.height * 4);
-    const bool cut = c.edit == Edit::CutShort;
-    const std::string complaint = "FreeImage (JPEG): Premature end of JPEG file";
+    const bool cut = c.edit == Edit::CutShort || c.edit == Edit::WithoutEndMarker;
+    const std::string complaint = "Premature end of JPEG file";
     const std::string line = "load(): \"" + path + "\" may be damaged: " + complaint;
 
     LogCapture log;
@@ -702,6 +676,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeKind{"cut short, half a tile", "cut256.jpg", 256, 256, 24, JPEG_DEFAULT, Edit::CutShort},
                       DecodeKind{"progressive, cut short, a tile", "progressivecut512.jpg", 512, 512, 24,
                                  JPEG_PROGRESSIVE, Edit::CutShort},
+                      DecodeKind{"progressive without its end-of-image marker, a tile", "progressivenoend512.jpg",
+                                 512, 512, 24, JPEG_PROGRESSIVE, Edit::WithoutEndMarker},
+                      DecodeKind{"4:4:4 progressive without its end-of-image marker", "finenoend.jpg", 128, 96,
+                                 24, JPEG_PROGRESSIVE | JPEG_SUBSAMPLING_444, Edit::WithoutEndMarker},
                       DecodeKind{"with Exif, a tile", "exif512.jpg", 512, 512, 24, JPEG_DEFAULT, Edit::Exif},
                       DecodeKind{"progressive with Exif", "progressiveexif.jpg", 256, 256, 24, JPEG_PROGRESSIVE,
                                  Edit::Exif},
@@ -750,7 +728,7 @@ TEST_F(ImageTest, WhatATileHoldsBesideItsPixelsIsNeverDecoded) {
         std::vector<uint8_t> expected;
         {
             LogCapture quiet;
-            expected = freeImageRgba(data.path(c.file));
+            expected = freeImageRgba(data.read(c.file));
         }
         auto pixels = pixelsOf(image);
         ASSERT_EQ(pixels->rgba.size(), expected.size());
@@ -764,15 +742,14 @@ std::string savedJpeg(int width, int height, int saveFlags) {
     return freeImageSaved(FIF_JPEG, texturedBitmap(width, height, 24), saveFlags);
 }
 
-// A JPEG that FreeImage reads more of (a comment, wherever it stands) or complains of (damaged
-// data, where it may go on after an error that stops libjpeg) still goes through FreeImage: its
-// pixels, its one line.
-TEST_F(ImageTest, JpegThatFreeImageReadsMoreOfGoesThroughFreeImage) {
+// A JPEG with a comment wherever it stands, or damaged (libjpeg decodes on past the damage, and
+// past an error once every row is out): the pixels of FreeImage's decode, and its one line.
+TEST_F(ImageTest, JpegWithCommentsOrDamageGivesThePixelsOfTheFreeImageDecode) {
     const std::string jpeg = tileJpegBytes(ofColor(10, 120, 200), 64, "14/1/2");
     // Halfway through the pixel data, which follows the scan header.
     const size_t middle = (jpeg.find("\xFF\xDA") + jpeg.size()) / 2;
     const std::string before = jpeg.substr(0, middle), after = jpeg.substr(middle);
-    const std::string premature = "FreeImage (JPEG): Corrupt JPEG data: premature end of data segment";
+    const std::string premature = "Corrupt JPEG data: premature end of data segment";
     const std::string comment("\xFF\xFE\x00\x07kavel", 9);
     const std::string progressive = savedJpeg(64, 48, JPEG_PROGRESSIVE);
     const size_t secondScan = progressive.find("\xFF\xDA", progressive.find("\xFF\xDA") + 2);
@@ -788,7 +765,7 @@ TEST_F(ImageTest, JpegThatFreeImageReadsMoreOfGoesThroughFreeImage) {
         {"a restart marker amid the data", before + "\xFF\xD5" + after, "\"PATH\" may be damaged: " + premature},
         {"20 bytes of the data missing", before + after.substr(20), "\"PATH\" may be damaged: " + premature},
         {"an unknown marker amid the data", before + "\xFF\x99" + after,
-         "\"PATH\" may be damaged: " + premature + "; FreeImage (JPEG): Unsupported marker type 0x99"},
+         "\"PATH\" may be damaged: " + premature + "; Unsupported marker type 0x99"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -796,7 +773,7 @@ TEST_F(ImageTest, JpegThatFreeImageReadsMoreOfGoesThroughFreeImage) {
         std::vector<uint8_t> expected;
         {
             LogCapture quiet;  // FreeImage's own complaints, outside a load
-            expected = freeImageRgba(data.path("tile.jpg"));
+            expected = freeImageRgba(data.read("tile.jpg"));
         }
         std::string line = c.line.empty() ? "" : "[ error ] ofImage: load(): " + c.line + "\n";
         if (!line.empty()) line.replace(line.find("PATH"), 4, data.path("tile.jpg"));
