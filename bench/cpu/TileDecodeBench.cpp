@@ -67,24 +67,28 @@ void loadStored(benchmark::State& state, const std::string& bytes) {
 
 // Stored files: 0, a textured PNG of 8-bit RGBA, interlaced, 724 pixels (at 1024 its texture
 // takes more than 2 MiB); 1, a 16-bit RGBA one of 724 pixels, the most samples a PNG tile may
-// have; 2, a lossy WebP of 1024 pixels; 3, an ordinary textured RGB PNG of 1024 x 640 (1.9 MB).
+// have; 2, a lossy WebP of 1024 pixels; 3, an ordinary textured RGB PNG of 1024 x 640 (1.4 MB);
+// 4, an 8-bit RGBA PNG of 1024 pixels, interlaced, every row Paeth-filtered, the dearest PNG
+// within its limits.
 void BM_LoadOfAStoredFile(benchmark::State& state) {
     static const std::string files[] = {pngOf(724, 724, PngKind::Rgba8, true), pngOf(724, 724, PngKind::Rgba16),
-                                        webpOf(1024, 1024, WebpKind::Lossy), pngOf(1024, 640, PngKind::Rgb8)};
+                                        webpOf(1024, 1024, WebpKind::Lossy), pngOf(1024, 640, PngKind::Rgb8),
+                                        pngOfPaethAdam7Rgba(8)};
     loadStored(state, files[state.range(0)]);
 }
-BENCHMARK(BM_LoadOfAStoredFile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadOfAStoredFile)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Stored PNGs of 2 MiB whose image data goes on with zeros past their rows (2.1 GB inflated):
-// 0, 1 x 1 grey; 1, 1024 x 1024 grey; 2, the same in 3,990 IDAT chunks; 3, with a wrong Adler-32.
+// 0, 1 x 1 grey; 1, 1024 x 1024 grey; 2, the same in 3,990 IDAT chunks; 3, with a wrong Adler-32;
+// beside them 4, an ordinary textured grey PNG of 1024 x 1024.
 void BM_LoadOfAPngGoingOnPastItsImage(benchmark::State& state) {
     const size_t size = size_t{2} << 20;
     static const std::string files[] = {pngGoingOnPastItsImage(1, size), pngGoingOnPastItsImage(1024, size),
                                         pngGoingOnPastItsImage(1024, size, 3990),
-                                        pngGoingOnPastItsImage(1024, size, 1, true)};
+                                        pngGoingOnPastItsImage(1024, size, 1, true), pngOfSamples(1024, 1024, 8, 0, false)};
     loadStored(state, files[state.range(0)]);
 }
-BENCHMARK(BM_LoadOfAPngGoingOnPastItsImage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadOfAPngGoingOnPastItsImage)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Stored JPEGs, clean and damaged side by side, each decoded once: 0, 1024 x 1024 4:4:4 of 24
 // scans, every band bit by bit; 1, the same without its end-of-image marker; 2, cut 1000 bytes

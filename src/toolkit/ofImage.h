@@ -1,6 +1,6 @@
-// Map tile images: decoded into 8-bit RGBA pixels, rows top down (JPEGs by libjpeg and WebPs by
-// libwebp straight into them, see ofJpegDecoder and ofWebPDecoder; PNGs and JPEGs libjpeg has a
-// word about through FreeImage); the OpenGL renderer makes the texture on first draw, and the
+// Map tile images: decoded into 8-bit RGBA pixels, rows top down, each by its own format's
+// library straight into them (ofJpegDecoder, ofPngDecoder, ofWebPDecoder; a CMYK JPEG through
+// FreeImage), once; the OpenGL renderer makes the texture on first draw, and the
 // pixels give it back when the last copy of the image that holds them goes. Copies share the
 // pixels. Images may be loaded on several threads at once; drawing stays on the thread of the
 // window.
@@ -94,8 +94,9 @@ class ofImage {
 public:
     // path: absolute, or relative to the data folder. Failure logs an error and leaves the
     // image unallocated. A file's trouble is one error line that names it, with the decoder's
-    // messages after it: why it failed, or what the decoder complained of in a file it still
-    // decoded (a JPEG cut short decodes, the missing part grey). Only a tile is decoded, as its
+    // words after it: why it failed, or what the decoder worked around in a file it still
+    // decoded ("may be damaged: ...": a JPEG cut short decodes, the missing part grey; a PNG's
+    // data going on past its last row is not inflated). Only a tile is decoded, as its
     // own bytes show it (ofReadTileClaim): a JPEG, PNG or still WebP of at most 1024 pixels on
     // each side and 2 MiB, a JPEG within its scans and marker segments. Anything else is refused
     // in one line before any decoder sees it, and so is a file whose memory cannot be had.

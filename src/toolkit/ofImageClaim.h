@@ -37,7 +37,7 @@ ofTileClaim ofReadTileClaim(std::string_view bytes);
 
 // The chunks of a PNG that make its pixels, in their order: every critical chunk (IHDR, PLTE,
 // IDAT, IEND and any other whose name begins with a capital), transparency (tRNS) and gamma
-// (gAMA), which FreeImage applies to the pixels. The rest is left out, so that no decoder
+// (gAMA), which the decoder applies to the pixels. The rest is left out, so that no decoder
 // spends its time on text, profiles or other metadata the program never uses: libpng keeps
 // every text chunk, inflated, for the header read too (100 of them took 750 MB and 12 s).
 std::string ofPngPixelChunks(std::string_view png);

@@ -1,7 +1,8 @@
 // JPEG bytes decoded by libjpeg straight into 8-bit RGBA rows, top down, in memory the caller
 // gives. libjpeg is set up as FreeImage sets it up by default (fast integer transform, no fancy
-// upsampling), so the pixels are the bytes FreeImage would give. Marker segments (comments, Exif,
-// ICC profiles and the like) are skipped, never saved: the pixels are all the program uses.
+// upsampling), so the pixels are the bytes FreeImage gave, damaged files' included. Marker
+// segments (comments, Exif, ICC profiles and the like) are skipped, never saved: the pixels are
+// all the program uses.
 //
 // libjpeg's warnings are about damaged data that it works around: the rest of a file cut short
 // made grey, corrupt data decoded on. For bytes from the network its first warning ends the

@@ -1,4 +1,5 @@
-// Reads mutated JPEG files as stored map tiles through the start-up preload, looking for crashes
+// Reads mutated JPEG and PNG files as stored map tiles through the start-up preload, looking for
+// crashes
 // and for tiles stored wrongly:
 // - the preload of a zoom folder holding that one file always returns;
 // - the tile's key is in the cache exactly when the preload logs it as loaded, and then with
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -48,10 +50,15 @@ struct Folder {
     std::ostringstream quiet;
 };
 
-// The tiles this program stores are JPEG files: inputs that do not start as one are refused by
-// their first bytes and would only slow the search down. Every JPEG the loader decodes is within
-// a tile's size, scans and segments, so none spends the run in the decoder's inner loops.
-bool worthDecoding(const uint8_t* data, size_t size) { return size >= 2 && data[0] == 0xFF && data[1] == 0xD8; }
+// The tiles this program stores are JPEG files, and tile caches hold PNG files too: inputs that
+// start as neither are refused by their first bytes and would only slow the search down. Every
+// file the loader decodes is within a tile's size (and a JPEG within its scans and segments), so
+// none spends the run in the decoders' inner loops.
+bool worthDecoding(const uint8_t* data, size_t size) {
+    const bool jpeg = size >= 2 && data[0] == 0xFF && data[1] == 0xD8;
+    const bool png = size >= 8 && std::memcmp(data, "\x89PNG\r\n\x1A\n", 8) == 0;
+    return jpeg || png;
+}
 
 }  // namespace
 

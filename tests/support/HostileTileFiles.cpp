@@ -533,8 +533,8 @@ std::string pngOfTinyIdatChunks(std::size_t fileSize) {
     return pngFile(header, body);
 }
 
-std::string pngOfPaethAdam7Rgba16() {
-    const int side = 1024, bytesPerPixel = 8;
+std::string pngOfPaethAdam7Rgba(int bitDepth) {
+    const int side = 1024, bytesPerPixel = bitDepth / 2;
     // The seven passes: start and step in x and y.
     static const int passes[7][4] = {{0, 8, 0, 8}, {4, 8, 0, 8}, {0, 4, 4, 8}, {2, 4, 0, 4},
                                      {0, 2, 2, 4}, {1, 2, 0, 2}, {0, 1, 1, 2}};
@@ -548,13 +548,13 @@ std::string pngOfPaethAdam7Rgba16() {
                 for (int channel = 0; channel < 4; ++channel) {
                     // Small residuals, as Paeth leaves on a smooth picture: 1.4 MB stored.
                     const uint32_t sample = texturedSample(x, y, channel, grain);
-                    raw += static_cast<char>(sample & 3);
+                    if (bitDepth == 16) raw += static_cast<char>(sample & 3);
                     raw += static_cast<char>(sample >> 4 & 7);
                 }
             }
         }
     }
-    return pngFile(pngHeader(side, side, 16, 6, true), pngChunk("IDAT", zlibOf(raw)));
+    return pngFile(pngHeader(side, side, bitDepth, 6, true), pngChunk("IDAT", zlibOf(raw)));
 }
 
 std::string pngGoingOnPastItsImage(int side, std::size_t fileSize, int chunks, bool wrongAdler) {

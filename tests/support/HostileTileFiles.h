@@ -125,9 +125,10 @@ std::string pngChunk(const char* type, const std::string& data);
 std::string pngOfTinyIdatChunks(std::size_t fileSize = 4u << 20);
 
 // A 1024 × 1024 RGBA PNG of 16-bit samples, Adam7-interlaced, every row Paeth-filtered (3.1 MB):
-// 120–135 ms, the dearest PNG within the bounds. 16-bit Paeth without Adam7 still takes 121–124 ms;
-// 8-bit RGBA Paeth 58 ms, or 65–68 ms with Adam7: it is the sample depth that costs.
-std::string pngOfPaethAdam7Rgba16();
+// 120–135 ms, beyond the bounds by its samples. 16-bit Paeth without Adam7 still takes 121–124 ms;
+// 8-bit RGBA Paeth 58 ms, or 65–68 ms with Adam7 (`bitDepth` 8: 1.4 MB), the dearest PNG within
+// the bounds: it is the sample depth that costs.
+std::string pngOfPaethAdam7Rgba(int bitDepth = 16);
 
 // A grey side × side PNG of zeros whose zlib stream goes on with zeros past the image's rows, to
 // `fileSize` bytes (2.1 GB inflated at 2 MiB), in `chunks` IDAT chunks, its Adler-32 wrong when

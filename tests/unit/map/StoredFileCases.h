@@ -145,7 +145,7 @@ inline const std::vector<StoredFileCase>& storedFileCases() {
         all.insert(all.end(), worked.begin(), worked.end());
         // Within a tile's size but more than a tile's bytes, which bound their decoders' time:
         // 120–135 ms for this PNG, seconds for this WebP.
-        for (auto [name, file, bytes] : {std::tuple{"a PNG of 16-bit RGBA, Adam7, Paeth", "37.png", pngOfPaethAdam7Rgba16()},
+        for (auto [name, file, bytes] : {std::tuple{"a PNG of 16-bit RGBA, Adam7, Paeth", "37.png", pngOfPaethAdam7Rgba()},
                                          std::tuple{"a costly lossless WebP", "38.webp", costlyLosslessWebp()}}) {
             const std::string why = bytes.size() > (size_t{2} << 20)
                                         ? moreBytesThanATile(bytes.size())

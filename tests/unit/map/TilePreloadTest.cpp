@@ -184,9 +184,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "[ error ] ofImage: load(): \"DATA/mapTiles/14/8536/5.jpg\" is not a JPEG "
                     "(the JPEG data has a scan before its frame header)\n"}));
 
-// A tile that libjpeg gives up on part-way is decoded by FreeImage into the memory already taken
-// for its pixels: 200 textured tiles cut at 99 % held 401 MiB, twice as much as whole ones
-// (201 MiB), when each took a second share of its pool block.
+// A tile cut short holds no more memory than a whole one: 200 textured tiles cut at 99 % held
+// 401 MiB, twice as much as whole ones (201 MiB), when a second decoder took a second share of
+// the pool block for each.
 TEST_F(MapViewTest, TilesCutShortHoldNoMoreMemoryThanWholeOnes) {
     if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer keeps freed memory resident in its quarantine";
     ofPixels pixels(512, 512, 3);
