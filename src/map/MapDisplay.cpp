@@ -15,6 +15,7 @@
 #include "TileDecoder.h"
 #include "TileService.h"
 #include "Truncate.h"
+#include "ofJpegFrame.h"
 
 namespace {
 
@@ -288,8 +289,15 @@ void MapDisplay::fetchTile(int tileX, int tileY, int zoom) {
     if (!serviceUrl.empty()) download(key, tileFile, tileName(tileX, tileY, zoom));
 }
 
+// Only a tile's bytes are received: more could never be a tile, and would only cost the frame
+// the time of receiving them.
 void MapDisplay::download(const std::string& key, const std::string& tileFile, const std::string& name) {
-    const ofHttpResponse response = ofLoadURL(lastUrl);
+    const ofHttpResponse response = ofLoadURL(lastUrl, kMostTileBytes);
+    if (response.outcome == ofHttpOutcome::TooLarge) {
+        logFetchFailure("the answer for " + tileFile + " is more than " + std::to_string(kMostTileBytes) +
+                        " bytes (of body, after transfer decoding), more than a tile may be");
+        return;
+    }
     if (response.status != 200) {
         // A completed transfer with another status has no error text of its own.
         const std::string why =

@@ -24,10 +24,12 @@
 #include "MapDisplay.h"
 #include "MapTestSupport.h"
 #include "ChildProcess.h"
+#include "CountingListener.h"
 #include "HostileJpegs.h"
 #include "StoredFileCases.h"
 #include "TileImages.h"
 #include "ofHttpInternal.h"
+#include "ofJpegFrame.h"
 
 namespace {
 
@@ -86,58 +88,9 @@ bool resetPeakMemory() {
 }
 
 // Decoded, the hostile answers below raised the peak by 256 MiB (8192 × 8192) to 4.3 GiB
-// (oom1.jpg); refused, by 30 MiB at most (the endless body, cut at 16 MiB, as its buffer grows).
+// (oom1.jpg); refused, by 30 MiB at most (the endless body, when it was cut at 16 MiB, as its
+// buffer grew).
 constexpr long kMostPeakGrowthKb = 128 << 10;
-
-// A plain-TCP listener on 127.0.0.1 that counts the connections made to it, accepting and at
-// once closing each so that a client never waits on it.
-class CountingListener {
-public:
-    CountingListener() {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 64) != 0 ||
-            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port = ntohs(address.sin_port);
-        fcntl(listener, F_SETFL, O_NONBLOCK);
-        acceptor = std::thread([this] {
-            while (!stopping) {
-                pollfd ready{listener, POLLIN, 0};
-                if (poll(&ready, 1, 20) > 0) acceptWaiting();
-            }
-        });
-    }
-    ~CountingListener() {
-        stopping = true;
-        if (acceptor.joinable()) acceptor.join();
-        close(listener);
-    }
-    CountingListener(const CountingListener&) = delete;
-    CountingListener& operator=(const CountingListener&) = delete;
-
-    int getPort() const { return port; }
-    int connections() {
-        acceptWaiting();
-        return accepted;
-    }
-
-private:
-    void acceptWaiting() {
-        for (int connection; (connection = accept(listener, nullptr, nullptr)) >= 0;) {
-            ++accepted;
-            close(connection);
-        }
-    }
-
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    int port = 0;
-    std::atomic<int> accepted{0};
-    std::atomic<bool> stopping{false};
-    std::thread acceptor;
-};
 
 class TileFetchTest : public MapViewTest {
 protected:
@@ -170,6 +123,8 @@ protected:
         serve("scans-25", progressiveWithScans(25));
         serve("padded", jpegPaddedTo(size_t{16} << 20));
         serve("padded-1m", jpegPaddedTo(size_t{1} << 20));
+        serve("padded-2m", jpegPaddedTo(kMostTileBytes));
+        serve("padded-2m-and-1", jpegPaddedTo(kMostTileBytes + 1));
         JpegRecipe arithmetic;
         arithmetic.arithmetic = true;
         serve("arithmetic", encodedJpeg(arithmetic));
@@ -457,8 +412,9 @@ TEST_F(TileFetchTest, StoredFileThatIsNoTileIsOneLineWithoutARequest) {
 // An error page with status 200, an endless body, or a JPEG cut short with a Content-Length to
 // match must not take the tile's place: it would spoil the tile in every later run. Nor may an
 // image of another format, or a JPEG larger than a tile: stored, it would be decoded at every
-// start, and a hostile one takes gigabytes. No file is left, not even a temporary one, the
-// decoders take no memory for the pixels, and the next start asks again.
+// start, and a hostile one takes gigabytes. An answer of more bytes than a tile may have is
+// received only that far. No file is left, not even a temporary one, the decoders take no memory
+// for the pixels, the service is not made to rest (no notice), and the next start asks again.
 TEST_F(TileFetchTest, AnswerThatIsNoWholeTileLeavesNoFile) {
     const std::string answer = "[ error ] Failed to fetch map tile: the answer for mapTiles/14/8536/5892.jpg ";
     const std::string notJpeg = answer + "is not a JPEG (it does not begin with a JPEG start-of-image marker)\n";
@@ -466,16 +422,22 @@ TEST_F(TileFetchTest, AnswerThatIsNoWholeTileLeavesNoFile) {
         return answer + "is a JPEG of " + size + " pixels, larger than a tile may be (1024 on each side)\n";
     };
     const std::string cutShort = "the JPEG data does not end with its end-of-image marker";
+    const std::string pastTheCap =
+        answer + "is more than 2097152 bytes (of body, after transfer decoding), more than a tile may be\n";
     const std::string sentAgain = "is a JPEG whose scans send a coefficient again, which no encoder does\n";
     // A flat tile's first end-of-image marker is its own (the padding holds the second).
-    const std::string padded = jpegPaddedTo(size_t{1} << 20);
-    const size_t zerosAfterTheEnd = padded.size() - (padded.find("\xFF\xD9") + 2);
+    const auto paddedBeyondItsEnd = [&](size_t size) {
+        const std::string padded = jpegPaddedTo(size);
+        const size_t zeros = padded.size() - (padded.find("\xFF\xD9") + 2);
+        return answer + "has " + std::to_string(zeros) + " bytes after its end-of-image marker\n";
+    };
     const struct {
         const char* base;
         std::string line;
     } cases[] = {
         {"/files/html", notJpeg},
-        {"/endless", "[ error ] Failed to fetch map tile: the answer is larger than 16 MiB (tile 14/8536/5892)\n"},
+        {"/endless", pastTheCap},
+        {"/large", pastTheCap},
         {"/files/cut", answer + "is incomplete or damaged (" + cutShort + ")\n"},
         {"/files/unended", answer + "is incomplete or damaged (" + cutShort + ")\n"},
         {"/files/png", notJpeg},
@@ -492,8 +454,10 @@ TEST_F(TileFetchTest, AnswerThatIsNoWholeTileLeavesNoFile) {
         {"/files/grey-tail", answer + sentAgain},
         {"/files/scans-25", answer + "is a JPEG of more scans than a tile may have (24)\n"},
         {"/files/comments", answer + "is a JPEG of more marker segments than a tile may have (256)\n"},
-        {"/files/padded", answer + "is 16777216 bytes, more than a tile may be (2097152)\n"},
-        {"/files/padded-1m", answer + "has " + std::to_string(zerosAfterTheEnd) + " bytes after its end-of-image marker\n"},
+        {"/files/padded", pastTheCap},
+        {"/files/padded-2m-and-1", pastTheCap},
+        {"/files/padded-2m", paddedBeyondItsEnd(kMostTileBytes)},  // the whole answer comes
+        {"/files/padded-1m", paddedBeyondItsEnd(size_t{1} << 20)},
         {"/files/arithmetic",
          answer + "is a JPEG of a coding that a tile does not have (arithmetic, lossless or hierarchical)\n"},
     };
