@@ -7,8 +7,8 @@
 // server had closed the kept one.
 //
 // A NAT or firewall on the way may forget an idle connection and drop its packets without a
-// reset; curl cannot see that, and a request sent on it would wait for the whole-transfer
-// timeout while the display stands still. So connections are kept only for 3 s after their
+// reset; curl cannot see that, and a request sent on it would wait until the stall limit (below)
+// ends it while the display stands still. So connections are kept only for 3 s after their
 // last use (by our own clock: curl's maximum age counts whole seconds), which still covers the
 // tiles of one frame and of one new row, where reuse pays. A request that still fails on a
 // reused connection before any byte of the answer came is sent once more on a new connection;
