@@ -26,7 +26,7 @@
 class TileServicePacing {
 public:
     struct Limits {
-        uint64_t firstRestMillis = 10000;    // the rest after a failure that follows an answer
+        uint64_t firstRestMillis = 10000;     // the first rest, and the one after a failure that follows an answer
         uint64_t longestRestMillis = 120000;  // what doubling rests grow to at most
         uint64_t frameBudgetMillis = 100;     // download time after which a frame starts no more
     };

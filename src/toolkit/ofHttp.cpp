@@ -221,8 +221,7 @@ ofHttpOutcome outcomeOf(CURLcode result, const Transfer& transfer) {
         case CURLE_GOT_NOTHING:
         case CURLE_PARTIAL_FILE:  // closed before the body's end
             return ofHttpOutcome::ConnectionFailed;
-        default:
-            return ofHttpOutcome::OtherFailure;
+        default: return ofHttpOutcome::OtherFailure;
     }
 }
 
@@ -235,8 +234,8 @@ ofHttpResponse responseOf(CURLcode result, CURL* curl, Transfer& transfer, const
         response.status = static_cast<int>(code);
         response.data = ofBuffer(std::move(transfer.bytes));
     } else if (transfer.tooLarge) {
-        response.error =
-            "the answer is more than " + std::to_string(transfer.mostBodyBytes) + " bytes (of body, after transfer decoding)";
+        response.error = "the answer is more than " + std::to_string(transfer.mostBodyBytes) +
+                         " bytes (of body, after transfer decoding)";
     } else {
         // A transfer cut off half-way leaves no partial body behind to be mistaken for data.
         std::string why = transfer.errorText[0] != '\0' ? transfer.errorText : curl_easy_strerror(result);

@@ -3,12 +3,12 @@
 // unless the caller names one) stops the transfer as soon as it passes the cap. A connection (the
 // TLS handshake included) must be made within 5 s, a transfer that gets less than 1 KiB a second
 // for 3 s (a stall) ends, and the whole transfer must end within 15 s, so no request can hold the
-// display for long. Each thread keeps
-// its connections open for its next requests to the same server, but only for 3 s after their
-// last use: a NAT or firewall that forgot an idle connection drops its packets unanswered. A
-// request that fails on a kept connection before any byte of the answer comes is sent once
-// more on a new connection, and gets that attempt's response: such a call can last twice the
-// whole-transfer timeout. The User-Agent names the program and its version.
+// display for long. Each thread keeps its connections open for its next requests to the same
+// server, but only for 3 s after their last use: a NAT or firewall that forgot an idle connection
+// drops its packets unanswered. A request that fails on a kept connection before any byte of the
+// answer comes is sent once more on a new connection, and gets that attempt's response: such a
+// call can last twice the whole-transfer timeout. The User-Agent names the program and its
+// version.
 #pragma once
 
 #include <cstddef>
