@@ -14,7 +14,9 @@
 #include "TileCoordinates.h"
 #include "TileDecoder.h"
 #include "TileService.h"
+#include "TileServicePacing.h"
 #include "Truncate.h"
+#include "ofJpegFrame.h"
 
 namespace {
 
@@ -213,7 +215,8 @@ void MapDisplay::drawTiles() {
                 tileCache().try_emplace(tileKey(x, y, zoom));
                 continue;
             }
-            if (!hasTile(x, y, zoom)) fetchTile(x, y, zoom);
+            // A tile held back is asked for again on a later frame, so it is not marked tried.
+            if (!hasTile(x, y, zoom) && fetchTile(x, y, zoom) == Fetch::Deferred) continue;
             const ofImage& image = tileCache()[tileKey(x, y, zoom)];
             if (image.isAllocated())
                 image.draw(static_cast<float>(i + 2) * tileWidth, static_cast<float>(j + 2) * tileHeight, tileWidth,
@@ -268,36 +271,50 @@ void MapDisplay::loadOfflineTiles(int zoom) {
     replay(plan, decoded);
 }
 
-void MapDisplay::fetchTile(int tileX, int tileY, int zoom) {
-    if (!tileExists(tileX, tileY, zoom)) return;  // no file and no request for a tile that cannot exist
+MapDisplay::Fetch MapDisplay::fetchTile(int tileX, int tileY, int zoom) {
+    if (!tileExists(tileX, tileY, zoom)) return Fetch::Settled;  // no file and no request for a tile that cannot exist
     lastUrl = tileRequest(serviceUrl, tileX, tileY, zoom, accessToken);
     const std::string tileFolder = kTileFolder + std::to_string(zoom) + "/" + std::to_string(tileX) + "/";
     const std::string tileFile = tileFolder + std::to_string(tileY) + ".jpg";
     const std::string key = tileKey(tileX, tileY, zoom);
     // A failure is logged by the toolkit; the tile can then be neither read nor stored.
-    if (!ofDirectory::createDirectory(tileFolder, true)) return;
+    if (!ofDirectory::createDirectory(tileFolder, true)) return Fetch::Settled;
 
     if (ofFile::doesFileExist(tileFile)) {
         ofImage image;
-        if (!image.load(tileFile)) return;
+        if (!image.load(tileFile)) return Fetch::Settled;
         tileCache()[key] = std::move(image);
         ofLogNotice() << "Loaded existing file: " << tileFile;
-        return;
+        return Fetch::Settled;
     }
     // Without a service set-up said once that tiles come only from the cache folder.
-    if (!serviceUrl.empty()) download(key, tileFile, tileName(tileX, tileY, zoom));
+    if (serviceUrl.empty()) return Fetch::Settled;
+    return download(key, tileFile, tileName(tileX, tileY, zoom));
 }
 
-void MapDisplay::download(const std::string& key, const std::string& tileFile, const std::string& name) {
-    const ofHttpResponse response = ofLoadURL(lastUrl);
-    if (response.status != 200) {
+MapDisplay::Fetch MapDisplay::download(const std::string& key, const std::string& tileFile, const std::string& name) {
+    TileServicePacing& pacing = tileServicePacing();
+    if (!pacing.mayStart(ofGetFrameNum())) return Fetch::Deferred;
+    pacing.ended(receive(key, tileFile, name));
+    return Fetch::Settled;
+}
+
+// Only a tile's bytes are received: more could never be a tile, and would only cost the frame
+// the time of receiving them.
+ofHttpOutcome MapDisplay::receive(const std::string& key, const std::string& tileFile, const std::string& name) {
+    const ofHttpResponse response = ofLoadURL(lastUrl, kMostTileBytes);
+    if (response.outcome == ofHttpOutcome::TooLarge) {
+        logFetchFailure("the answer for " + tileFile + " is more than " + std::to_string(kMostTileBytes) +
+                        " bytes (of body, after transfer decoding), more than a tile may be");
+    } else if (response.status != 200) {
         // A completed transfer with another status has no error text of its own.
         const std::string why =
             response.error.empty() ? "HTTP status " + std::to_string(response.status) : response.error;
         logFetchFailure(why + " (tile " + name + ")");
-        return;
+    } else {
+        storeDownload(key, tileFile, response.data);
     }
-    storeDownload(key, tileFile, response.data);
+    return response.outcome;
 }
 
 // A stored file is never downloaded again, so only a body that decodes whole takes the tile's

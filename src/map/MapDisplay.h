@@ -13,6 +13,9 @@
 // per run; a downloaded tile is stored in the directory once it has decoded whole, and only a
 // JPEG of at most 1024 pixels on each side is decoded at all (a stored file is read whatever
 // its format). Only tiles that exist (numbers 0 to 2^zoom − 1) are asked for and drawn.
+// Downloads are paced for the whole process (TileServicePacing.h): none while the service rests
+// after a failure by time or connection, and none once a frame has spent its download time; a
+// tile held back so is drawn blank and asked for again on a later frame.
 //
 // Settings, section "MAP": "MAP_BOX TOKEN" (the access token), "TILE_SERVICE_URL" (the
 // service's base address, https only; none: no request is sent) and "TILE_SERVICE_CA_FILE" (a
@@ -56,9 +59,13 @@ public:
     static bool hasTile(int tileX, int tileY, int zoom);
     // Loads every file of "mapTiles/<zoom>/<x>/" into the cache, logging each entry met.
     void loadOfflineTiles(int zoom);
+    enum class Fetch {
+        Settled,   // the tile is in the cache, or it could not be had (the caller marks it tried)
+        Deferred,  // its download may not start now (see TileServicePacing.h): ask again later
+    };
     // The tile from its file or from the service; no cache entry when neither gives an image,
     // and nothing at all for a tile that does not exist.
-    void fetchTile(int tileX, int tileY, int zoom);
+    Fetch fetchTile(int tileX, int tileY, int zoom);
 
     float getCircleRadius() const { return circleRadius; }
     float getFractionX() const { return fractionX; }
@@ -76,7 +83,9 @@ private:
     void drawOutline();
     void drawSymbol();
     // name: "zoom/x/y" for the failure lines.
-    void download(const std::string& key, const std::string& tileFile, const std::string& name);
+    Fetch download(const std::string& key, const std::string& tileFile, const std::string& name);
+    // The outcome of the one transfer, for the pacing.
+    ofHttpOutcome receive(const std::string& key, const std::string& tileFile, const std::string& name);
     void storeDownload(const std::string& key, const std::string& tileFile, const ofBuffer& body);
     // Whether tiles can be drawn this frame; logs once per view when the zoom is out of range,
     // and once when the position is one that tiles cannot place.

@@ -7,12 +7,17 @@
 // server had closed the kept one.
 //
 // A NAT or firewall on the way may forget an idle connection and drop its packets without a
-// reset; curl cannot see that, and a request sent on it would wait for the whole-transfer
-// timeout while the display stands still. So connections are kept only for 3 s after their
+// reset; curl cannot see that, and a request sent on it would wait until the stall limit (below)
+// ends it while the display stands still. So connections are kept only for 3 s after their
 // last use (by our own clock: curl's maximum age counts whole seconds), which still covers the
 // tiles of one frame and of one new row, where reuse pays. A request that still fails on a
 // reused connection before any byte of the answer came is sent once more on a new connection;
 // a failure on a new connection is the answer.
+//
+// A server may also accept the request and then send nothing, or a byte now and then: without a
+// floor on the speed such a transfer would hold the display for the whole-transfer timeout. One
+// whose speed stays below 1 KiB a second for 3 s ends as timed out: a tile of 50 KB at that
+// speed would need 50 s, far beyond the 15 s a transfer may take anyway.
 //
 // Every failure ends up in the response's status (-1) and error text; nothing is logged here,
 // because the caller knows what the request was for. The URL's query carries an access
@@ -31,8 +36,9 @@ namespace {
 
 constexpr long kDefaultConnectMillis = 5000;
 constexpr long kDefaultTotalMillis = 15000;
+constexpr long kDefaultStallBytesPerSecond = 1024;
+constexpr long kDefaultStallSeconds = 3;
 constexpr long kMaxRedirects = 10;
-constexpr size_t kMaxBodyBytes = size_t{16} << 20;
 // How long a connection is kept after its last use: the requests of one frame come well within
 // it, and a flow this fresh is not forgotten by the NATs and firewalls between us and a server.
 constexpr std::chrono::milliseconds kKeepIdle{3000};
@@ -41,6 +47,8 @@ constexpr const char* kUserAgent = "KAVEL/" KAVEL_VERSION;
 
 std::atomic<long> connectMillis{kDefaultConnectMillis};
 std::atomic<long> totalMillis{kDefaultTotalMillis};
+std::atomic<long> stallBytesPerSecond{kDefaultStallBytesPerSecond};
+std::atomic<long> stallSeconds{kDefaultStallSeconds};
 
 // The CA file, and how many times it was set: a connection verified against an earlier file
 // must not carry a later request.
@@ -118,17 +126,21 @@ thread_local KeptTransfer keptTransfer;
 
 // What one transfer gathers through curl's callbacks and error buffer.
 struct Transfer {
-    std::string bytes;  // the body
+    explicit Transfer(size_t most) : mostBodyBytes(most) {}
+
+    const size_t mostBodyBytes;  // the call's cap
+    std::string bytes;           // the body, as curl hands it over: chunks already joined
     bool tooLarge = false;
     bool answered = false;  // a byte of the answer came: its status line at least
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
-// A body beyond the cap ends the transfer: an endless answer must not fill the memory.
+// A body beyond the cap ends the transfer: an endless answer must not fill the memory, nor an
+// answer its caller will refuse by its size cost the time of receiving it.
 size_t appendBody(char* bytes, size_t size, size_t count, void* target) {
     Transfer& transfer = *static_cast<Transfer*>(target);
     const size_t length = size * count;
-    if (length > kMaxBodyBytes - transfer.bytes.size()) {
+    if (length > transfer.mostBodyBytes - transfer.bytes.size()) {
         transfer.tooLarge = true;
         return 0;  // curl stops with a write error
     }
@@ -164,6 +176,8 @@ void configure(CURL* curl, const std::string& url, const std::string& ca, Transf
     if (!ca.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMillis.load());
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMillis.load());
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, stallBytesPerSecond.load());
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds.load());
     // Timeouts by signal would disturb the rest of the program and are unsafe in threads.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
@@ -189,15 +203,39 @@ bool lostOnKeptConnection(CURL* curl, const Transfer& transfer) {
     return opened == 0 && sent > 0 && !transfer.answered;
 }
 
+// Failures by time or by the connection say that the server (or the way to it) is in trouble,
+// and asking it again at once would most likely cost the same; the others are about this one
+// answer, or about our own settings.
+ofHttpOutcome outcomeOf(CURLcode result, const Transfer& transfer) {
+    if (result == CURLE_OK) return ofHttpOutcome::Completed;
+    if (transfer.tooLarge) return ofHttpOutcome::TooLarge;
+    switch (result) {
+        case CURLE_OPERATION_TIMEDOUT:  // the connect and whole-transfer timeouts, and a stall
+            return ofHttpOutcome::TimedOut;
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_SSL_CONNECT_ERROR:  // the handshake failed; a refused certificate is CURLE_PEER_FAILED_VERIFICATION
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:  // closed before the body's end
+            return ofHttpOutcome::ConnectionFailed;
+        default: return ofHttpOutcome::OtherFailure;
+    }
+}
+
 ofHttpResponse responseOf(CURLcode result, CURL* curl, Transfer& transfer, const std::string& url) {
     ofHttpResponse response;
+    response.outcome = outcomeOf(result, transfer);
     if (result == CURLE_OK) {
         long code = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
         response.status = static_cast<int>(code);
         response.data = ofBuffer(std::move(transfer.bytes));
     } else if (transfer.tooLarge) {
-        response.error = "the answer is larger than 16 MiB";
+        response.error = "the answer is more than " + std::to_string(transfer.mostBodyBytes) +
+                         " bytes (of body, after transfer decoding)";
     } else {
         // A transfer cut off half-way leaves no partial body behind to be mistaken for data.
         std::string why = transfer.errorText[0] != '\0' ? transfer.errorText : curl_easy_strerror(result);
@@ -212,8 +250,8 @@ struct Attempt {
 };
 
 // One transfer on this thread's handle `curl`, which is left ready for the next.
-Attempt attempt(CURL* curl, const std::string& url, const std::string& caFile) {
-    Transfer transfer;
+Attempt attempt(CURL* curl, const std::string& url, const std::string& caFile, size_t mostBodyBytes) {
+    Transfer transfer(mostBodyBytes);
     configure(curl, url, caFile, transfer);
     const CURLcode result = curl_easy_perform(curl);
     Attempt done;
@@ -225,18 +263,18 @@ Attempt attempt(CURL* curl, const std::string& url, const std::string& caFile) {
 
 }  // namespace
 
-ofHttpResponse ofLoadURL(const std::string& url) {
+ofHttpResponse ofLoadURL(const std::string& url, size_t mostBodyBytes) {
     if (!curlReady()) return failed("the HTTP library could not be initialised");
     const CaSetting ca = currentCa();
     CURL* curl = keptTransfer.handleFor(ca.generation);
     if (curl == nullptr) return failed("the HTTP library could not start a transfer");
-    Attempt first = attempt(curl, url, ca.file);
+    Attempt first = attempt(curl, url, ca.file, mostBodyBytes);
     if (!first.lostOnKeptConnection) return first.response;
 
     // The lost connection goes with the old handle.
     curl = keptTransfer.freshHandleFor(ca.generation);
     if (curl == nullptr) return first.response;
-    return attempt(curl, url, ca.file).response;
+    return attempt(curl, url, ca.file, mostBodyBytes).response;
 }
 
 void ofSetHttpCaFile(const std::string& path) {
@@ -252,9 +290,16 @@ void setTimeouts(long connect, long total) {
     if (total > 0) totalMillis = total;
 }
 
+void setStallLimit(long bytesPerSecond, long seconds) {
+    if (bytesPerSecond > 0) stallBytesPerSecond = bytesPerSecond;
+    if (seconds > 0) stallSeconds = seconds;
+}
+
 void restoreDefaultTimeouts() {
     connectMillis = kDefaultConnectMillis;
     totalMillis = kDefaultTotalMillis;
+    stallBytesPerSecond = kDefaultStallBytesPerSecond;
+    stallSeconds = kDefaultStallSeconds;
 }
 
 }  // namespace ofHttpInternal

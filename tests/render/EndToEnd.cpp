@@ -1,5 +1,6 @@
-// The real program of this build, copied beside a scratch data folder, under a private Xvfb with no
-// settings file: it must create the default settings, write its data log, and end cleanly on
+// The real program of this build, copied beside a scratch data folder, under a private Xvfb: with
+// no settings file it must create the default settings, write its data log, and end cleanly on
+// Escape; with a tile service that drips its answers it must still end within seconds of
 // Escape. Skips, saying why, when there is no X server, no xdotool, no built program, or the
 // window backend cannot open a window here.
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 
 #include "DataLog.h"
 #include "DefaultSettingsText.h"
+#include "HttpsTestServer.h"
 #include "ScratchData.h"
 #include "XvfbServer.h"
 
@@ -98,42 +100,71 @@ std::vector<std::string> split(const std::string& text, char separator) {
     return parts;
 }
 
-TEST(EndToEnd, FirstStartWritesTheSettingsAndTheLogAndEndsOnEscape) {
-    const std::string program = KAVEL_PROGRAM;  // this build's: the sanitizer build's is its own
-    if (!fs::exists(program)) GTEST_SKIP() << "the program is not built: " << program;
-    if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-    if (!onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+// The program of this build, copied beside a scratch data folder (fonts, mask_shaders, mapTiles/
+// and output/) and run under a private X server once the test has made what it needs.
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(program)) GTEST_SKIP() << "the program is not built: " << program;
+        if (!onPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        if (!onPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+        fs::copy_file(program, copy);
+        const std::string display = server.start();
+        ASSERT_FALSE(display.empty()) << server.problem();
+        setenv("DISPLAY", display.c_str(), 1);
+    }
+    void TearDown() override { stop(pid); }
 
-    ScratchData scratch;  // data/ with fonts, mask_shaders, mapTiles/ and output/, no settings.ini
-    const std::string copy = scratch.root() + "/kavel";
-    fs::copy_file(program, copy);
-    ASSERT_FALSE(fs::exists(scratch.path("settings.ini")));
-
-    XvfbServer server;
-    const std::string display = server.start();
-    ASSERT_FALSE(display.empty()) << server.problem();
-    setenv("DISPLAY", display.c_str(), 1);
-
-    const std::string outFile = scratch.root() + "/stdout.txt", errFile = scratch.root() + "/stderr.txt";
-    pid_t pid = spawn({copy}, outFile, errFile);
-    ASSERT_GT(pid, 0);
-
-    // Wait for the window; a program that ends first could not open one.
-    std::string window;
-    for (auto deadline = std::chrono::steady_clock::now() + 60s; window.empty();) {
-        if (auto status = waitForExit(pid, 200ms)) {
-            std::string errors = readFile(errFile);
-            if (errors.find("no window") != std::string::npos || errors.find("window backend") != std::string::npos)
-                GTEST_SKIP() << "the window backend cannot open a window here:\n" << errors;
-            FAIL() << "the program ended with status " << *status << " before its window appeared:\n" << errors;
-        }
-        auto found = split(capture(std::string("xdotool search --name '") + kTitle + "'"), '\n');
-        if (!found.empty()) window = found.front();
-        if (std::chrono::steady_clock::now() > deadline) {
-            stop(pid);
-            FAIL() << "no window titled " << kTitle << " within 60 s";
+    // Starts the program and waits for its window: its id, or empty with `skip` or a failure
+    // saying why there is none (a program that ends first could not open one).
+    std::string startAndFindWindow(std::string& skip) {
+        pid = spawn({copy}, outFile, errFile);
+        EXPECT_GT(pid, 0);
+        for (auto deadline = std::chrono::steady_clock::now() + 60s;;) {
+            if (auto status = waitForExit(pid, 200ms)) {
+                pid = -1;
+                std::string errors = readFile(errFile);
+                if (errors.find("no window") != std::string::npos || errors.find("window backend") != std::string::npos)
+                    skip = "the window backend cannot open a window here:\n" + errors;
+                else
+                    ADD_FAILURE() << "the program ended with status " << *status << " before its window appeared:\n"
+                                  << errors;
+                return "";
+            }
+            auto found = split(capture(std::string("xdotool search --name '") + kTitle + "'"), '\n');
+            if (!found.empty()) return found.front();
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "no window titled " << kTitle << " within 60 s";
+                return "";
+            }
         }
     }
+
+    // Escape into the window; the program's exit status once it has ended within `limit`, and
+    // the time it took after the key.
+    std::optional<int> escape(const std::string& window, std::chrono::milliseconds limit, double& seconds) {
+        const auto sent = std::chrono::steady_clock::now();
+        capture("xdotool mousemove --window " + window + " 960 540 key Escape");
+        std::optional<int> status = waitForExit(pid, limit);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+        if (status) pid = -1;
+        return status;
+    }
+
+    const std::string program = KAVEL_PROGRAM;  // this build's: the sanitizer build's is its own
+    ScratchData scratch;
+    const std::string copy = scratch.root() + "/kavel";
+    const std::string outFile = scratch.root() + "/stdout.txt", errFile = scratch.root() + "/stderr.txt";
+    XvfbServer server;
+    pid_t pid = -1;
+};
+
+TEST_F(EndToEnd, FirstStartWritesTheSettingsAndTheLogAndEndsOnEscape) {
+    ASSERT_FALSE(fs::exists(scratch.path("settings.ini")));
+    std::string skip;
+    const std::string window = startAndFindWindow(skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_FALSE(window.empty());
     EXPECT_EQ(capture("xdotool getwindowname " + window), std::string(kTitle) + "\n");
     EXPECT_NE(capture("xdotool getwindowgeometry " + window).find("1920x1080"), std::string::npos);
 
@@ -151,12 +182,9 @@ TEST(EndToEnd, FirstStartWritesTheSettingsAndTheLogAndEndsOnEscape) {
     for (auto deadline = std::chrono::steady_clock::now() + 60s;
          logLines() < 3 && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(200ms);
-    capture("xdotool mousemove --window " + window + " 960 540 key Escape");
-    std::optional<int> status = waitForExit(pid, 60s);  // frames are slow on a loaded machine
-    if (!status) {
-        stop(pid);
-        FAIL() << "the program did not end on Escape";
-    }
+    double seconds = 0;
+    std::optional<int> status = escape(window, 60s, seconds);  // frames are slow on a loaded machine
+    ASSERT_TRUE(status) << "the program did not end on Escape";
     EXPECT_EQ(*status, 0);
 
     // The settings file: the defaults, byte for byte, readable by its owner only.
@@ -201,6 +229,43 @@ TEST(EndToEnd, FirstStartWritesTheSettingsAndTheLogAndEndsOnEscape) {
     const std::string output = readFile(outFile) + readFile(errFile);
     EXPECT_EQ(output.find("Unable to"), std::string::npos) << output;
     EXPECT_EQ(output.find("[ error ] ofAppRunner"), std::string::npos) << output;
+}
+
+// A tile service that takes each request and then sends a byte a second: the first frame (the
+// PFD page, whose minimap shows the tiles too) waits for the stall limit (3 s) on its first
+// tile, then the service rests and the frames go on. Escape, pressed while that frame waits,
+// ends the program within seconds, not after the 16 tiles' whole-transfer limits (16 × 15 s).
+TEST_F(EndToEnd, EscapeEndsTheProgramWithinSecondsWhileTheTileServiceDrips) {
+    TestAuthority authority;
+    ASSERT_TRUE(authority.ready()) << authority.problem();
+    HttpsTestServer service(authority.file("loopback.pem"), authority.file("loopback.key"));
+    ASSERT_GT(service.getPort(), 0) << "the tile service did not start";
+    std::string settings = defaultSettingsText();
+    const std::string map = "[map]\r\n";
+    settings.replace(settings.find(map), map.size(),
+                     map + "tile_service_url = " + service.url("/drip") +
+                         "\r\ntile_service_ca_file = " + authority.file("ca.pem") + "\r\n");
+    scratch.write("settings.ini", settings);
+
+    std::string skip;
+    const std::string window = startAndFindWindow(skip);
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    ASSERT_FALSE(window.empty());
+    for (auto deadline = std::chrono::steady_clock::now() + 30s;
+         service.requests().empty() && std::chrono::steady_clock::now() < deadline;)
+        std::this_thread::sleep_for(50ms);
+    ASSERT_FALSE(service.requests().empty()) << "no tile was asked for";  // the first frame waits on it
+
+    double seconds = 0;
+    std::optional<int> status = escape(window, 60s, seconds);
+    ASSERT_TRUE(status) << "the program did not end on Escape";
+    std::cout << "Escape during a dripping download ended the program after " << seconds << " s\n";
+    EXPECT_EQ(*status, 0);
+    EXPECT_LT(seconds, 15);  // the stall limit is 3 s
+    EXPECT_EQ(service.requests().size(), 1u);  // the others wait for the end of the rest
+    EXPECT_NE(readFile(errFile).find("Failed to fetch map tile: Operation too slow."), std::string::npos)
+        << readFile(errFile);
+    EXPECT_NE(readFile(outFile).find("Tile downloads rest for 10 s"), std::string::npos) << readFile(outFile);
 }
 
 }  // namespace

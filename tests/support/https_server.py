@@ -25,7 +25,13 @@ ends; /files/REST 200 with the file REST of FILES_FOLDER (404 when there is none
 then the connection is closed without notice; /drop-next 200 with OK_BODY, then the next
 request read on the connection (recorded all the same) is dropped unanswered with the
 connection, as a server that timed out an idle connection does at the moment a request
-arrives. Anything else is 404.
+arrives. Routes of a service in trouble, each also under any path that begins with it:
+/drip 200 with a Content-Length of DRIP_LENGTH and then one byte of the body a second;
+/headers-only 200 with a Content-Length of DRIP_LENGTH and then silence; /large 200 with a
+body of LARGE_LENGTH bytes at full speed; /late/MS/REST answers /REST after MS milliseconds;
+/flaky/N/REST answers as /drip the first N requests of all /flaky routes the server reads and
+as /REST every later one; /chunked/LENGTH/SIZE 200 with LENGTH bytes of body sent in chunks of
+SIZE bytes (chunked transfer encoding). Anything else is 404.
 """
 
 import argparse
@@ -39,6 +45,8 @@ import time
 OK_BODY = b"KAVEL test body\n"
 LIFETIME = 120
 CHUNK = b"\xff" * 65536
+DRIP_LENGTH = 1000
+LARGE_LENGTH = 100 * 1000 * 1000
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -63,15 +71,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.forgotten():
             time.sleep(LIFETIME)
             return
-        self.route()
+        self.route(self.path.split("?", 1)[0])
         self.idle_since = time.monotonic()
 
     def forgotten(self):
         silent_after = self.server.silent_after
         return silent_after is not None and time.monotonic() - self.idle_since >= silent_after
 
-    def route(self):
-        path = self.path.split("?", 1)[0]
+    def route(self, path):
         if path == "/ok":
             self.answer(200, OK_BODY)
         elif path == "/user-agent":
@@ -96,6 +103,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.endless()
         elif path.startswith("/files/"):
             self.serve_file(path[len("/files/"):])
+        elif path.startswith("/drip"):
+            self.drip()
+        elif path.startswith("/headers-only"):
+            self.headers_only()
+        elif path.startswith("/large"):
+            self.large()
+        elif path.startswith("/late/"):
+            millis, rest = self.split_number(path[len("/late/"):])
+            time.sleep(millis / 1000)
+            self.route(rest)
+        elif path.startswith("/flaky/"):
+            first, rest = self.split_number(path[len("/flaky/"):])
+            if self.server.next_flaky() <= first:
+                self.drip()
+            else:
+                self.route(rest)
+        elif path.startswith("/chunked/"):
+            length, rest = self.split_number(path[len("/chunked/"):])
+            self.chunked(length, self.split_number(rest[1:])[0])
         else:
             self.answer(404, b"not here\n")
 
@@ -112,6 +138,56 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         with open(name, "rb") as f:
             self.answer(200, f.read(), "image/jpeg" if "jpg" in rest else "text/html")
+
+    @staticmethod
+    def split_number(text):
+        """'250/files/x' -> (250, '/files/x')"""
+        number, _, rest = text.partition("/")
+        return int(number), "/" + rest
+
+    def begin_body(self, length):
+        self.send_response(200)
+        self.send_header("Content-Type", "image/jpeg")
+        self.send_header("Content-Length", str(length))
+        self.end_headers()
+        self.wfile.flush()
+
+    def drip(self):
+        self.close_connection = True
+        self.begin_body(DRIP_LENGTH)
+        try:
+            for _ in range(DRIP_LENGTH):
+                self.wfile.write(b"\xff")
+                self.wfile.flush()
+                time.sleep(1)
+        except OSError:
+            pass  # the client gave up, as it should
+
+    def headers_only(self):
+        self.close_connection = True
+        self.begin_body(DRIP_LENGTH)
+        time.sleep(LIFETIME)
+
+    def large(self):
+        self.close_connection = True
+        self.begin_body(LARGE_LENGTH)
+        try:
+            for _ in range(LARGE_LENGTH // len(CHUNK)):
+                self.wfile.write(CHUNK)
+            self.wfile.write(CHUNK[: LARGE_LENGTH % len(CHUNK)])
+        except OSError:
+            pass  # the client hung up, as it should
+
+    def chunked(self, length, size):
+        self.send_response(200)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        out = bytearray()
+        for start in range(0, length, size):
+            piece = min(size, length - start)
+            out += b"%x\r\n" % piece + b"\xff" * piece + b"\r\n"
+        self.wfile.write(bytes(out) + b"0\r\n\r\n")
 
     def endless(self):
         self.close_connection = True  # a body without a length ends only with its connection
@@ -146,6 +222,13 @@ class Server(http.server.ThreadingHTTPServer):
     daemon_threads = True
 
     connections = 0
+    flaky_requests = 0
+
+    def next_flaky(self):
+        """How many /flaky requests the server has read, this one included."""
+        with self.record_lock:
+            self.flaky_requests += 1
+            return self.flaky_requests
 
     def get_request(self):
         accepted = super().get_request()

@@ -1,6 +1,6 @@
 // Shared set-up of the map view's unit tests: a headless 1920 × 1080 window with the recording
-// renderer, a scratch data folder, an empty tile cache, nothing said yet about the tile service,
-// and the zoom in use set for the test.
+// renderer, a scratch data folder, an empty tile cache, nothing said yet about the tile service
+// nor any rest of it, and the zoom in use set for the test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "ScratchData.h"
 #include "TileCache.h"
 #include "TileService.h"
+#include "TileServicePacing.h"
 #include "ofMain.h"
 #include "ofRecordingRenderer.h"
 
@@ -21,6 +22,7 @@ protected:
     void SetUp() override {
         tileCache().clear();
         forgetTileServiceReports();  // each test is a start of its own
+        resetTileServicePacing();
         previousZoom = MapSettings::instance().getZoom();
         MapSettings::instance().setZoom(14);
     }

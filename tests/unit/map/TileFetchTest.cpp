@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -24,10 +25,13 @@
 #include "MapDisplay.h"
 #include "MapTestSupport.h"
 #include "ChildProcess.h"
+#include "CountingListener.h"
 #include "HostileJpegs.h"
 #include "StoredFileCases.h"
 #include "TileImages.h"
+#include "TileServicePacing.h"
 #include "ofHttpInternal.h"
+#include "ofJpegFrame.h"
 
 namespace {
 
@@ -36,6 +40,34 @@ namespace fs = std::filesystem;
 const std::string kToken = "SECRET-TOKEN-42";
 const std::string kTilePath = "/v4/mapbox.satellite/14/8536/5892@2x.jpg90?access_token=" + kToken;
 const std::string kTileFile = "mapTiles/14/8536/5892.jpg";
+// A position in the tile 14/8536/5892, whose view of 4 × 4 tiles spans x 8534 to 8537 and y 5890
+// to 5893.
+constexpr float kViewLatitude = 45.0184f, kViewLongitude = 7.577037f;
+
+// The view's tiles, column by column from the west, as the view asks for them.
+std::vector<std::pair<int, int>> viewTiles() {
+    std::vector<std::pair<int, int>> tiles;
+    for (int x = 8534; x <= 8537; ++x)
+        for (int y = 5890; y <= 5893; ++y) tiles.emplace_back(x, y);
+    return tiles;
+}
+
+std::string tileFileOf(int x, int y) { return "mapTiles/14/" + std::to_string(x) + "/" + std::to_string(y) + ".jpg"; }
+
+// What the service under `base` reads for a tile.
+std::string requestOf(const std::string& base, int x, int y) {
+    return base + "/v4/mapbox.satellite/14/" + std::to_string(x) + "/" + std::to_string(y) +
+           "@2x.jpg90?access_token=" + kToken;
+}
+
+std::string viewTileBytes(int x, int y) { return tileJpegBytes(tileColour(x, y), 64); }
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 enum class Fill { OneColour, Gradient };
 
@@ -86,58 +118,9 @@ bool resetPeakMemory() {
 }
 
 // Decoded, the hostile answers below raised the peak by 256 MiB (8192 × 8192) to 4.3 GiB
-// (oom1.jpg); refused, by 30 MiB at most (the endless body, cut at 16 MiB, as its buffer grows).
+// (oom1.jpg); refused, by 30 MiB at most (the endless body, when it was cut at 16 MiB, as its
+// buffer grew).
 constexpr long kMostPeakGrowthKb = 128 << 10;
-
-// A plain-TCP listener on 127.0.0.1 that counts the connections made to it, accepting and at
-// once closing each so that a client never waits on it.
-class CountingListener {
-public:
-    CountingListener() {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener, 64) != 0 ||
-            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        port = ntohs(address.sin_port);
-        fcntl(listener, F_SETFL, O_NONBLOCK);
-        acceptor = std::thread([this] {
-            while (!stopping) {
-                pollfd ready{listener, POLLIN, 0};
-                if (poll(&ready, 1, 20) > 0) acceptWaiting();
-            }
-        });
-    }
-    ~CountingListener() {
-        stopping = true;
-        if (acceptor.joinable()) acceptor.join();
-        close(listener);
-    }
-    CountingListener(const CountingListener&) = delete;
-    CountingListener& operator=(const CountingListener&) = delete;
-
-    int getPort() const { return port; }
-    int connections() {
-        acceptWaiting();
-        return accepted;
-    }
-
-private:
-    void acceptWaiting() {
-        for (int connection; (connection = accept(listener, nullptr, nullptr)) >= 0;) {
-            ++accepted;
-            close(connection);
-        }
-    }
-
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    int port = 0;
-    std::atomic<int> accepted{0};
-    std::atomic<bool> stopping{false};
-    std::thread acceptor;
-};
 
 class TileFetchTest : public MapViewTest {
 protected:
@@ -148,6 +131,7 @@ protected:
         served = tileJpegBytes(ofColor(10, 200, 30), 64);
         const std::string labelled = tileJpegBytes(ofColor(10, 200, 30), 256, "14/8536/5892");
         serve("good", served);
+        for (const auto& [x, y] : viewTiles()) serve("view", viewTileBytes(x, y), x, y);
         serve("html", "<html>quota exceeded</html>");
         // Answered with status 200 and a Content-Length that matches: only the bytes show the cut.
         serve("cut", labelled.substr(0, labelled.size() * 6 / 10));
@@ -170,6 +154,8 @@ protected:
         serve("scans-25", progressiveWithScans(25));
         serve("padded", jpegPaddedTo(size_t{16} << 20));
         serve("padded-1m", jpegPaddedTo(size_t{1} << 20));
+        serve("padded-2m", jpegPaddedTo(kMostTileBytes));
+        serve("padded-2m-and-1", jpegPaddedTo(kMostTileBytes + 1));
         JpegRecipe arithmetic;
         arithmetic.arithmetic = true;
         serve("arithmetic", encodedJpeg(arithmetic));
@@ -179,11 +165,11 @@ protected:
         server = std::make_unique<HttpsTestServer>(authority->file("loopback.pem"), authority->file("loopback.key"),
                                                    files);
     }
-    // The tile 14/8536/5892 of the service under /files/<folder>.
-    static void serve(const std::string& folder, const std::string& bytes) {
-        const std::string tileFolder = files + "/" + folder + "/v4/mapbox.satellite/14/8536";
+    // The tile 14/x/y of the service under /files/<folder>.
+    static void serve(const std::string& folder, const std::string& bytes, int x = 8536, int y = 5892) {
+        const std::string tileFolder = files + "/" + folder + "/v4/mapbox.satellite/14/" + std::to_string(x);
         fs::create_directories(tileFolder);
-        std::ofstream(tileFolder + "/5892@2x.jpg90", std::ios::binary) << bytes;
+        std::ofstream(tileFolder + "/" + std::to_string(y) + "@2x.jpg90", std::ios::binary) << bytes;
     }
     static void TearDownTestSuite() {
         server.reset();
@@ -221,7 +207,36 @@ protected:
     void restart(const std::string& base) {
         tileCache().clear();
         forgetTileServiceReports();
+        resetTileServicePacing();
         build(base);
+    }
+    // The fetch of a tile of the view in a frame of its own, as the first of that frame: what the
+    // test's earlier fetches took counts against no budget of its.
+    void fetchInAFrame(int x = 8536, int y = 5892) {
+        ofBeginFrame();
+        view->fetchTile(x, y, 14);
+    }
+    // One frame as the main loop makes it, the aircraft at the view's position: a new frame
+    // number, the update, the drawing. Returns how long it took, in ms.
+    double drawFrame() {
+        FlightData data;
+        data.latitude.value = data.latitude.min = data.latitude.max = kViewLatitude;
+        data.longitude.value = data.longitude.min = data.longitude.max = kViewLongitude;
+        const auto start = std::chrono::steady_clock::now();
+        ofBeginFrame();
+        view->update(data);
+        view->draw();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    // The view's tiles that are stored and drawable.
+    int tilesStored() const {
+        int stored = 0;
+        for (const auto& [x, y] : viewTiles()) {
+            const auto entry = tileCache().find(MapDisplay::tileKey(x, y, 14));
+            stored += entry != tileCache().end() && entry->second.isAllocated() &&
+                      scratch.read(tileFileOf(x, y)) == viewTileBytes(x, y);
+        }
+        return stored;
     }
     std::vector<std::string> newRequests() const {
         const std::vector<std::string> all = server->requests();
@@ -258,7 +273,7 @@ TEST_F(TileFetchTest, DownloadedTileIsStoredByteForByteAndLoaded) {
         requestsBefore = server->requests().size();
         build(base);
         LogCapture log;
-        view->fetchTile(8536, 5892, 14);
+        fetchInAFrame();
         EXPECT_EQ(newRequests(), std::vector<std::string>{"/files/good" + kTilePath});
         EXPECT_EQ(view->getLastUrl(), server->url("/files/good") + kTilePath);
         EXPECT_EQ(scratch.read(kTileFile), served);
@@ -297,7 +312,7 @@ TEST_F(TileFetchTest, DownloadedJpegOfEveryCommonKindIsStored) {
             tileCache().clear();
             build("/files/kinds");
             LogCapture log;
-            view->fetchTile(8536, 5892, 14);
+            fetchInAFrame();
             EXPECT_EQ(scratch.read(kTileFile), bytes);
             EXPECT_EQ(tileCache()["14_8536_5892"].getWidth(), static_cast<float>(size));
             EXPECT_EQ(log.standardOutput(), "[notice ] Loaded existing file: " + kTileFile + "\n");
@@ -338,7 +353,7 @@ TEST_F(TileFetchTest, DownloadedJpegOfEveryKindWithinATilesLimitsIsStored) {
         build("/files/kinds");
         LogCapture log;
         const auto began = std::chrono::steady_clock::now();
-        view->fetchTile(8536, 5892, 14);
+        fetchInAFrame();
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
         fprintf(stderr, "%s (%zu bytes): fetched in %.1f ms\n", k.kind, k.bytes.size(), took.count());
         EXPECT_EQ(scratch.read(kTileFile), k.bytes);
@@ -358,7 +373,7 @@ TEST_F(TileFetchTest, DownloadedTileGetsTheModeOfAnyNewFile) {
         tileCache().clear();
         build("/files/good");
         const mode_t previousMask = umask(mask);
-        view->fetchTile(8536, 5892, 14);
+        fetchInAFrame();
         umask(previousMask);
         struct stat status {};
         ASSERT_EQ(stat(scratch.path(kTileFile).c_str(), &status), 0);
@@ -369,7 +384,7 @@ TEST_F(TileFetchTest, DownloadedTileGetsTheModeOfAnyNewFile) {
 TEST_F(TileFetchTest, NotFoundStoresNothing) {
     build("/files/none");
     LogCapture log;
-    view->fetchTile(8536, 5892, 14);
+    fetchInAFrame();
     EXPECT_EQ(newRequests().size(), 1u);
     EXPECT_EQ(log.standardError(), "[ error ] Failed to fetch map tile: HTTP status 404 (tile 14/8536/5892)\n");
     EXPECT_TRUE(tileFolderHoldsOnly({}));  // the folder is made all the same
@@ -415,7 +430,7 @@ TEST_F(TileFetchTest, StoredFileIsReadWithoutARequest) {
         std::string err = c.err;
         if (!err.empty()) err.replace(err.find("PATH"), 4, scratch.path(kTileFile));
         LogCapture log;
-        view->fetchTile(8536, 5892, 14);
+        fetchInAFrame();
         EXPECT_TRUE(newRequests().empty());
         EXPECT_EQ(view->getLastUrl(), server->url("/files/good") + kTilePath);
         EXPECT_EQ(log.standardOutput(), c.loads ? "[notice ] Loaded existing file: " + kTileFile + "\n" : "");
@@ -457,8 +472,9 @@ TEST_F(TileFetchTest, StoredFileThatIsNoTileIsOneLineWithoutARequest) {
 // An error page with status 200, an endless body, or a JPEG cut short with a Content-Length to
 // match must not take the tile's place: it would spoil the tile in every later run. Nor may an
 // image of another format, or a JPEG larger than a tile: stored, it would be decoded at every
-// start, and a hostile one takes gigabytes. No file is left, not even a temporary one, the
-// decoders take no memory for the pixels, and the next start asks again.
+// start, and a hostile one takes gigabytes. An answer of more bytes than a tile may have is
+// received only that far. No file is left, not even a temporary one, the decoders take no memory
+// for the pixels, the service is not made to rest (no notice), and the next start asks again.
 TEST_F(TileFetchTest, AnswerThatIsNoWholeTileLeavesNoFile) {
     const std::string answer = "[ error ] Failed to fetch map tile: the answer for mapTiles/14/8536/5892.jpg ";
     const std::string notJpeg = answer + "is not a JPEG (it does not begin with a JPEG start-of-image marker)\n";
@@ -466,16 +482,22 @@ TEST_F(TileFetchTest, AnswerThatIsNoWholeTileLeavesNoFile) {
         return answer + "is a JPEG of " + size + " pixels, larger than a tile may be (1024 on each side)\n";
     };
     const std::string cutShort = "the JPEG data does not end with its end-of-image marker";
+    const std::string pastTheCap =
+        answer + "is more than 2097152 bytes (of body, after transfer decoding), more than a tile may be\n";
     const std::string sentAgain = "is a JPEG whose scans send a coefficient again, which no encoder does\n";
     // A flat tile's first end-of-image marker is its own (the padding holds the second).
-    const std::string padded = jpegPaddedTo(size_t{1} << 20);
-    const size_t zerosAfterTheEnd = padded.size() - (padded.find("\xFF\xD9") + 2);
+    const auto paddedBeyondItsEnd = [&](size_t size) {
+        const std::string padded = jpegPaddedTo(size);
+        const size_t zeros = padded.size() - (padded.find("\xFF\xD9") + 2);
+        return answer + "has " + std::to_string(zeros) + " bytes after its end-of-image marker\n";
+    };
     const struct {
         const char* base;
         std::string line;
     } cases[] = {
         {"/files/html", notJpeg},
-        {"/endless", "[ error ] Failed to fetch map tile: the answer is larger than 16 MiB (tile 14/8536/5892)\n"},
+        {"/endless", pastTheCap},
+        {"/large", pastTheCap},
         {"/files/cut", answer + "is incomplete or damaged (" + cutShort + ")\n"},
         {"/files/unended", answer + "is incomplete or damaged (" + cutShort + ")\n"},
         {"/files/png", notJpeg},
@@ -492,8 +514,10 @@ TEST_F(TileFetchTest, AnswerThatIsNoWholeTileLeavesNoFile) {
         {"/files/grey-tail", answer + sentAgain},
         {"/files/scans-25", answer + "is a JPEG of more scans than a tile may have (24)\n"},
         {"/files/comments", answer + "is a JPEG of more marker segments than a tile may have (256)\n"},
-        {"/files/padded", answer + "is 16777216 bytes, more than a tile may be (2097152)\n"},
-        {"/files/padded-1m", answer + "has " + std::to_string(zerosAfterTheEnd) + " bytes after its end-of-image marker\n"},
+        {"/files/padded", pastTheCap},
+        {"/files/padded-2m-and-1", pastTheCap},
+        {"/files/padded-2m", paddedBeyondItsEnd(kMostTileBytes)},  // the whole answer comes
+        {"/files/padded-1m", paddedBeyondItsEnd(size_t{1} << 20)},
         {"/files/arithmetic",
          answer + "is a JPEG of a coding that a tile does not have (arithmetic, lossless or hierarchical)\n"},
     };
@@ -508,7 +532,7 @@ TEST_F(TileFetchTest, AnswerThatIsNoWholeTileLeavesNoFile) {
             ASSERT_TRUE(resetPeakMemory());
             const long before = peakMemoryKb();
             const auto began = std::chrono::steady_clock::now();
-            view->fetchTile(8536, 5892, 14);
+            fetchInAFrame();
             const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - began;
             const long growth = peakMemoryKb() - before;
             fprintf(stderr, "%s, start %d: fetched in %.1f ms, peak memory +%ld kB\n", c.base, start + 1, took.count(),
@@ -528,7 +552,7 @@ TEST_F(TileFetchTest, AnswerThatIsNoWholeTileLeavesNoFile) {
 TEST_F(TileFetchTest, UntrustedCertificateIsRefused) {
     build("/files/good", "stranger.pem");
     LogCapture log;
-    view->fetchTile(8536, 5892, 14);
+    fetchInAFrame();
     EXPECT_EQ(log.standardError().rfind("[ error ] Failed to fetch map tile: SSL certificate problem", 0), 0u)
         << log.standardError();
     EXPECT_NE(log.standardError().find(" (tile 14/8536/5892)\n"), std::string::npos) << log.standardError();
@@ -537,18 +561,12 @@ TEST_F(TileFetchTest, UntrustedCertificateIsRefused) {
 }
 
 // Drawn frames ask for each of the 16 tiles once; the one the service has shows, the others
-// stay blank without a second request.
+// stay blank without a second request. (Each frame starts one download at least, so 16 frames
+// ask for them all.)
 TEST_F(TileFetchTest, FramesRequestEachTileOnce) {
     build("/files/good");
-    FlightData data;
-    data.latitude.value = data.latitude.min = data.latitude.max = 45.0184f;
-    data.longitude.value = data.longitude.min = data.longitude.max = 7.577037f;
     LogCapture log;
-    for (int frame = 0; frame < 3; ++frame) {
-        view->update(data);
-        rec->clear();
-        view->draw();
-    }
+    for (int frame = 0; frame < 18; ++frame) drawFrame();
     EXPECT_EQ(newRequests().size(), 16u);
     EXPECT_EQ(cachedKeys().size(), 16u);
     EXPECT_EQ(rec->ofKind(ofPrimitiveKind::Image).size(), 1u);
@@ -661,7 +679,8 @@ TEST_F(TileFetchTest, WindowRequestsOnlyTilesThatExist) {
         data.latitude.min = data.latitude.max = data.latitude.value = c.latitude;
         data.longitude.min = data.longitude.max = data.longitude.value = c.longitude;
         LogCapture log;
-        for (int frame = 0; frame < 3; ++frame) {
+        for (int frame = 0; frame < 17; ++frame) {  // one download a frame at least
+            ofBeginFrame();
             view->update(data);
             view->draw();
         }
@@ -675,8 +694,9 @@ TEST_F(TileFetchTest, WindowRequestsOnlyTilesThatExist) {
 }
 
 // How long a frame stands still when the service takes connections and never answers: a
-// listening socket that never speaks, so each missing tile waits for the whole-transfer
-// timeout (15 s). Run by hand:
+// listening socket that never speaks, so the first missing tile waits for the connection
+// timeout (5 s), and then the service rests and the frame goes on without the others. Run by
+// hand:
 //   unit_tests --gtest_also_run_disabled_tests --gtest_filter='*SilentService*'
 TEST_F(TileFetchTest, DISABLED_SilentServiceStallsTheFrame) {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
@@ -699,7 +719,7 @@ TEST_F(TileFetchTest, DISABLED_SilentServiceStallsTheFrame) {
     close(listener);
     fprintf(stderr, "one frame with 16 missing tiles at a silent service: %llu ms\n",
             static_cast<unsigned long long>(stalled));
-    EXPECT_EQ(cachedKeys().size(), 16u);
+    EXPECT_EQ(cachedKeys().size(), 1u);
 }
 
 
@@ -730,7 +750,7 @@ TEST_F(TileFetchTest, TilesAfterAPauseArriveFromAServiceThatForgetsIdleConnectio
         SCOPED_TRACE(name);
         std::this_thread::sleep_for(std::chrono::milliseconds(f.pauseMillis));
         const uint64_t start = ofGetElapsedTimeMillis();
-        view->fetchTile(f.x, f.y, 14);
+        fetchInAFrame(f.x, f.y);
         fprintf(stderr, "tile %s after %d ms idle: %llu ms\n", name.c_str(), f.pauseMillis,
                 static_cast<unsigned long long>(ofGetElapsedTimeMillis() - start));
         EXPECT_TRUE(tileCache()[MapDisplay::tileKey(f.x, f.y, 14)].isAllocated());
@@ -741,6 +761,126 @@ TEST_F(TileFetchTest, TilesAfterAPauseArriveFromAServiceThatForgetsIdleConnectio
     EXPECT_EQ(log.standardError(), "");
     EXPECT_EQ(log.standardOutput(), loaded);
     EXPECT_EQ(forgetful.requests(), expected);
+}
+
+// A service that stalls (a byte a second; the headers and then silence; not even the headers)
+// holds one frame for the stall limit, well within the whole-transfer limit (15 s), and then
+// rests: the frames go on, cheaply, and the tiles still missing are neither asked for nor marked
+// tried.
+TEST_F(TileFetchTest, StalledServiceHoldsOneFrameAndThenRests) {
+    ofHttpInternal::setStallLimit(1024, 1);
+    const std::string stalled = "[ error ] Failed to fetch map tile: Operation too slow. Less than 1024 bytes/sec "
+                                "transferred the last 1 seconds (tile 14/8534/5890)\n";
+    const std::string rests = "[notice ] Tile downloads rest for 3 s after a transfer that timed out or whose "
+                              "connection failed; the tiles still missing are asked for after the rest\n";
+    for (const std::string base : {"/drip", "/headers-only", "/hang"}) {
+        SCOPED_TRACE(base);
+        restart(base);
+        resetTileServicePacing({3000, 120000, 100});
+        requestsBefore = server->requests().size();
+        LogCapture log;
+        const double firstFrame = drawFrame();
+        std::fprintf(stderr, "%s: the first frame took %.0f ms\n", base.c_str(), firstFrame);
+        EXPECT_LT(firstFrame, 10000);
+        EXPECT_EQ(newRequests(), std::vector<std::string>{requestOf(base, 8534, 5890)});
+        EXPECT_EQ(log.standardError(), stalled);
+        EXPECT_EQ(log.standardOutput(), rests);
+        EXPECT_EQ(cachedKeys(), std::set<std::string>{"14_8534_5890"});
+
+        // Well within the rest.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        int frames = 0;
+        for (; std::chrono::steady_clock::now() < until; ++frames) {
+            EXPECT_LT(drawFrame(), 1000);  // less than a stall
+            EXPECT_EQ(rec->ofKind(ofPrimitiveKind::Polygon).size(), 1u);  // the aircraft symbol: the frame is drawn
+        }
+        std::fprintf(stderr, "%s: %d frames in the first second of the rest\n", base.c_str(), frames);
+        EXPECT_GT(frames, 1);
+        EXPECT_EQ(newRequests().size(), 1u);
+        EXPECT_EQ(cachedKeys().size(), 1u);
+        EXPECT_EQ(log.standardError(), stalled);
+    }
+}
+
+// A service that drips its first answer and then answers well: after the rest, the tiles held
+// back are asked for, each once, and stored; the dripped one stays blank for the run. (The rest
+// may end half-way through a frame's tiles, so they come in no fixed order.)
+TEST_F(TileFetchTest, TilesHeldBackByARestAreFetchedAfterIt) {
+    ofHttpInternal::setStallLimit(1024, 1);
+    HttpsTestServer flaky(authority->file("loopback.pem"), authority->file("loopback.key"), files);
+    ASSERT_GT(flaky.getPort(), 0) << "the flaky tile service did not start";
+    const std::string base = "/flaky/1/files/view";  // the first answer drips
+    buildWithAddress(flaky.url(base));
+    resetTileServicePacing({1000, 120000, 100});
+    LogCapture log;
+    drawFrame();
+    EXPECT_EQ(flaky.requests().size(), 1u);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (tilesStored() < 15 && std::chrono::steady_clock::now() < deadline) drawFrame();
+    drawFrame();
+
+    std::vector<std::string> asked, out;
+    for (const auto& [x, y] : viewTiles()) {
+        asked.push_back(requestOf(base, x, y));
+        if (asked.size() > 1) out.push_back("[notice ] Loaded existing file: " + tileFileOf(x, y));
+    }
+    std::vector<std::string> requests = flaky.requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.front(), asked.front());
+    std::sort(requests.begin(), requests.end());
+    EXPECT_EQ(requests, asked);  // sorted already
+    EXPECT_EQ(tilesStored(), 15);
+    EXPECT_TRUE(MapDisplay::hasTile(8534, 5890, 14));
+    EXPECT_FALSE(tileCache()["14_8534_5890"].isAllocated());
+    EXPECT_FALSE(fs::exists(scratch.path(tileFileOf(8534, 5890))));
+    std::vector<std::string> lines = linesOf(log.standardOutput());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "[notice ] Tile downloads rest for 1 s after a transfer that timed out or whose "
+                             "connection failed; the tiles still missing are asked for after the rest");
+    lines.erase(lines.begin());
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, out);
+    EXPECT_EQ(rec->ofKind(ofPrimitiveKind::Image).size(), 15u);
+}
+
+// A service that answers every tile late, each past a frame's download time: one download a
+// frame, the other tiles on the next frames, each asked once. Stored tiles, no download, are all
+// read in the first frame all the same.
+TEST_F(TileFetchTest, LateAnswersComeOneAFrame) {
+    for (const auto& [x, y] : viewTiles())
+        if (x != 8534) scratch.write(tileFileOf(x, y), viewTileBytes(x, y));  // all but the west column
+    const std::string base = "/late/500/files/view";
+    build(base);
+    LogCapture log;
+    for (int y = 5890; y <= 5893; ++y) {
+        SCOPED_TRACE(y);
+        requestsBefore = server->requests().size();
+        drawFrame();
+        EXPECT_EQ(newRequests(), std::vector<std::string>{requestOf(base, 8534, y)});
+        EXPECT_EQ(tilesStored(), 12 + (y - 5889));
+    }
+    requestsBefore = server->requests().size();
+    drawFrame();
+    EXPECT_TRUE(newRequests().empty());
+    EXPECT_EQ(log.standardError(), "");
+    EXPECT_EQ(log.standardOutput().find("rest"), std::string::npos) << log.standardOutput();
+}
+
+// An ordinary service fills the view within a few frames, each tile asked for once.
+TEST_F(TileFetchTest, OrdinaryServiceFillsTheViewWithinAFewFrames) {
+    build("/files/view");
+    LogCapture log;
+    int frames = 0;
+    while (tilesStored() < 16 && frames < 16) {  // each frame downloads one tile at least
+        drawFrame();
+        ++frames;
+    }
+    std::fprintf(stderr, "16 tiles stored in %d frames\n", frames);
+    std::vector<std::string> asked;
+    for (const auto& [x, y] : viewTiles()) asked.push_back(requestOf("/files/view", x, y));
+    EXPECT_EQ(newRequests(), asked);
+    EXPECT_EQ(tilesStored(), 16);
+    EXPECT_EQ(log.standardError(), "");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "CountingListener.h"
 #include "HttpsTestServer.h"
 #include "ofHttp.h"
 #include "ofHttpInternal.h"
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, HttpRefusedTest,
                          ::testing::Values(RefusedCase{"file:///etc/hostname", "Protocol \"file\""},
                                            RefusedCase{"/redirect-ftp", "Protocol \"ftp\""},
                                            RefusedCase{"/redirect-http", "Protocol \"http\""},
-                                           RefusedCase{"/endless", "larger than 16 MiB"},
+                                           RefusedCase{"/endless", "more than 16777216 bytes"},
                                            RefusedCase{"/loop", "Maximum (10) redirects"}));
 
 // A new TLS connection per request made every row of map tiles wait: requests one after another
@@ -305,8 +306,83 @@ TEST_F(HttpTest, FailureAfterTheAnswerBeganIsNotRepeated) {
     const size_t before = trusted->requests().size();
     ofHttpResponse response = ofLoadURL(trusted->url("/endless"));  // on the kept connection
     EXPECT_EQ(response.status, -1);
-    EXPECT_EQ(response.error, "the answer is larger than 16 MiB");
+    EXPECT_EQ(response.error, "the answer is more than 16777216 bytes (of body, after transfer decoding)");
     EXPECT_EQ(trusted->requests().size() - before, 1u);
+}
+
+// A server that takes the request and then sends nothing, or a byte now and then, is cut off once
+// the stall limit has passed, well before the whole-transfer limit, as a timeout.
+TEST_F(HttpTest, StalledTransferEndsAtTheStallLimit) {
+    ofHttpInternal::setStallLimit(1024, 1);
+    for (const char* path : {"/hang", "/headers-only", "/drip"}) {
+        SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
+        ofHttpResponse response = ofLoadURL(trusted->url(path));
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        std::printf("%s: ended after %.2f s\n", path, took.count());
+        EXPECT_LT(took.count(), 10);  // the stall limit is 1 s, the whole-transfer limit 15 s
+        EXPECT_EQ(response.status, -1);
+        EXPECT_EQ(response.outcome, ofHttpOutcome::TimedOut);
+        EXPECT_EQ(response.error, "Operation too slow. Less than 1024 bytes/sec transferred the last 1 seconds");
+        EXPECT_EQ(response.data.size(), 0u);
+    }
+}
+
+// What a caller that paces its requests learns of each way a transfer ends: only timeouts and
+// failed connections say the server is in trouble.
+TEST_F(HttpTest, OutcomeSaysHowTheTransferEnded) {
+    CountingListener cutsTheHandshake;
+    ASSERT_GT(cutsTheHandshake.getPort(), 0);
+    const std::string handshakeCut = "https://127.0.0.1:" + std::to_string(cutsTheHandshake.getPort()) + "/ok";
+    const struct {
+        std::string url;
+        ofHttpOutcome outcome;
+    } cases[] = {
+        {trusted->url("/hang"), ofHttpOutcome::TimedOut},  // first, on a new connection: not sent twice
+        {trusted->url("/ok"), ofHttpOutcome::Completed},
+        {trusted->url("/missing"), ofHttpOutcome::Completed},
+        {"https://127.0.0.1:1/ok", ofHttpOutcome::ConnectionFailed},
+        {handshakeCut, ofHttpOutcome::ConnectionFailed},
+        {trusted->url("/endless"), ofHttpOutcome::TooLarge},
+        {misnamed->url("/ok"), ofHttpOutcome::OtherFailure},
+        {trusted->url("/loop"), ofHttpOutcome::OtherFailure},
+        {trusted->url("/redirect-http"), ofHttpOutcome::OtherFailure},
+    };
+    ofHttpInternal::setTimeouts(5000, 1000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const ofHttpResponse response = ofLoadURL(c.url);
+        EXPECT_EQ(response.outcome, c.outcome) << response.error;
+    }
+    ofSetHttpCaFile(authority->file("stranger.pem"));
+    EXPECT_EQ(ofLoadURL(trusted->url("/ok")).outcome, ofHttpOutcome::OtherFailure);
+}
+
+// The cap counts the body as the caller gets it, after the chunks of a chunked answer are joined:
+// a body of exactly the cap comes whole however it was sent, one byte more stops the transfer.
+TEST_F(HttpTest, BodyIsCappedAsItIsReceivedAfterTransferDecoding) {
+    constexpr size_t kCap = 1000;
+    const std::string tooLarge = "the answer is more than 1000 bytes (of body, after transfer decoding)";
+    const struct {
+        const char* path;
+        int status;
+        size_t bodyBytes;
+        std::string error;
+    } cases[] = {
+        {"/chunked/1000/10", 200, 1000, ""},  // 1,500 bytes on the wire
+        {"/chunked/1000/1000", 200, 1000, ""},
+        {"/chunked/1001/10", -1, 0, tooLarge},
+        {"/chunked/1001/1001", -1, 0, tooLarge},
+        {"/large", -1, 0, tooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const ofHttpResponse response = ofLoadURL(trusted->url(c.path), kCap);
+        EXPECT_EQ(response.status, c.status);
+        EXPECT_EQ(response.data.size(), c.bodyBytes);
+        EXPECT_EQ(response.error, c.error);
+        EXPECT_EQ(response.outcome, c.error.empty() ? ofHttpOutcome::Completed : ofHttpOutcome::TooLarge);
+    }
 }
 
 // Threads that load at the same time each get their own answers.
