@@ -17,7 +17,11 @@
 // A server may also accept the request and then send nothing, or a byte now and then: without a
 // floor on the speed such a transfer would hold the display for the whole-transfer timeout. One
 // whose speed stays below 1 KiB a second for 3 s ends as timed out: a tile of 50 KB at that
-// speed would need 50 s, far beyond the 15 s a transfer may take anyway.
+// speed would need 50 s, far beyond the 15 s a transfer may take anyway. The floor is the call's
+// own (StallWatch), from its first request sent on, over everything it receives, every hop of
+// its redirects together: curl's own starts again at each redirect, and a server that
+// redirected to itself after 2.9 s would hold the call for all ten hops. The connection's own
+// time before the first request is the connect timeout's.
 //
 // Every failure ends up in the response's status (-1) and error text; nothing is logged here,
 // because the caller knows what the request was for. The URL's query carries an access
@@ -28,6 +32,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <mutex>
 
 #include "ofHttpInternal.h"
@@ -124,14 +129,63 @@ private:
 
 thread_local KeptTransfer keptTransfer;
 
+// The bytes one call receives (headers and body of every hop) once it has sent its first
+// request, and whether fewer than `bytesPerSecond` a second of them came over the last `seconds`.
+class StallWatch {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    StallWatch(long bytesPerSecond, long seconds)
+        : window(std::chrono::seconds(seconds)), leastBytes(static_cast<uint64_t>(bytesPerSecond) * seconds) {}
+
+    // From the first request sent on; the connection before it is the connect timeout's.
+    void start() {
+        if (samples.empty()) samples.push_back({Clock::now(), total});
+    }
+    bool started() const { return !samples.empty(); }
+    void received(size_t bytes) { total += bytes; }
+
+    // Asked whenever curl lets us look (at least once a second while it waits).
+    bool stalled() {
+        if (samples.empty()) return false;
+        const Clock::time_point now = Clock::now();
+        if (now - samples.back().at >= kSampleEvery) samples.push_back({now, total});
+        // Keep the newest sample of a whole window ago, and those after it.
+        while (samples.size() >= 2 && samples[1].at <= now - window) samples.pop_front();
+        const Sample& windowAgo = samples.front();
+        return now - windowAgo.at >= window && total - windowAgo.total < leastBytes;
+    }
+
+    std::string why() const {
+        return "the transfer stalled: less than " + std::to_string(leastBytes / window.count()) + " bytes a second came for " +
+               std::to_string(window.count()) + " s";
+    }
+
+private:
+    static constexpr std::chrono::milliseconds kSampleEvery{250};
+    struct Sample {
+        Clock::time_point at;
+        uint64_t total;  // bytes received by then
+    };
+
+    std::chrono::seconds window;
+    uint64_t leastBytes;
+    uint64_t total = 0;
+    std::deque<Sample> samples;  // one each kSampleEvery at most, over the last window and a little
+};
+
 // What one transfer gathers through curl's callbacks and error buffer.
 struct Transfer {
-    explicit Transfer(size_t most) : mostBodyBytes(most) {}
+    Transfer(CURL* handle, size_t most)
+        : curl(handle), mostBodyBytes(most), watch(stallBytesPerSecond.load(), stallSeconds.load()) {}
 
+    CURL* const curl;
     const size_t mostBodyBytes;  // the call's cap
     std::string bytes;           // the body, as curl hands it over: chunks already joined
     bool tooLarge = false;
     bool answered = false;  // a byte of the answer came: its status line at least
+    StallWatch watch;
+    bool stalled = false;  // the watch ended the transfer
     char errorText[CURL_ERROR_SIZE] = {};
 };
 
@@ -145,13 +199,28 @@ size_t appendBody(char* bytes, size_t size, size_t count, void* target) {
         return 0;  // curl stops with a write error
     }
     transfer.bytes.append(bytes, length);
+    transfer.watch.received(length);
     return length;
 }
 
 // Every answer begins with its status line, which curl hands over here before any body.
 size_t noteHeader(char*, size_t size, size_t count, void* target) {
-    static_cast<Transfer*>(target)->answered = true;
+    Transfer& transfer = *static_cast<Transfer*>(target);
+    transfer.answered = true;
+    transfer.watch.received(size * count);
     return size * count;
+}
+
+// Called by curl at least once a second while the transfer runs; a non-zero answer ends it.
+int watchProgress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    Transfer& transfer = *static_cast<Transfer*>(target);
+    if (!transfer.watch.started()) {
+        long sent = 0;
+        curl_easy_getinfo(transfer.curl, CURLINFO_REQUEST_SIZE, &sent);
+        if (sent > 0) transfer.watch.start();
+    }
+    transfer.stalled = transfer.watch.stalled();
+    return transfer.stalled ? 1 : 0;
 }
 
 // The error text with the URL's query (and anything after it) cut out wherever it appears.
@@ -176,8 +245,6 @@ void configure(CURL* curl, const std::string& url, const std::string& ca, Transf
     if (!ca.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMillis.load());
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, totalMillis.load());
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, stallBytesPerSecond.load());
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, stallSeconds.load());
     // Timeouts by signal would disturb the rest of the program and are unsafe in threads.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
@@ -185,6 +252,9 @@ void configure(CURL* curl, const std::string& url, const std::string& ca, Transf
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, noteHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, transfer.errorText);
 }
 
@@ -209,6 +279,7 @@ bool lostOnKeptConnection(CURL* curl, const Transfer& transfer) {
 ofHttpOutcome outcomeOf(CURLcode result, const Transfer& transfer) {
     if (result == CURLE_OK) return ofHttpOutcome::Completed;
     if (transfer.tooLarge) return ofHttpOutcome::TooLarge;
+    if (transfer.stalled) return ofHttpOutcome::TimedOut;
     switch (result) {
         case CURLE_OPERATION_TIMEDOUT:  // the connect and whole-transfer timeouts, and a stall
             return ofHttpOutcome::TimedOut;
@@ -236,6 +307,8 @@ ofHttpResponse responseOf(CURLcode result, CURL* curl, Transfer& transfer, const
     } else if (transfer.tooLarge) {
         response.error = "the answer is more than " + std::to_string(transfer.mostBodyBytes) +
                          " bytes (of body, after transfer decoding)";
+    } else if (transfer.stalled) {
+        response.error = transfer.watch.why();
     } else {
         // A transfer cut off half-way leaves no partial body behind to be mistaken for data.
         std::string why = transfer.errorText[0] != '\0' ? transfer.errorText : curl_easy_strerror(result);
@@ -251,7 +324,7 @@ struct Attempt {
 
 // One transfer on this thread's handle `curl`, which is left ready for the next.
 Attempt attempt(CURL* curl, const std::string& url, const std::string& caFile, size_t mostBodyBytes) {
-    Transfer transfer(mostBodyBytes);
+    Transfer transfer(curl, mostBodyBytes);
     configure(curl, url, caFile, transfer);
     const CURLcode result = curl_easy_perform(curl);
     Attempt done;

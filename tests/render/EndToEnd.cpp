@@ -263,7 +263,7 @@ TEST_F(EndToEnd, EscapeEndsTheProgramWithinSecondsWhileTheTileServiceDrips) {
     EXPECT_EQ(*status, 0);
     EXPECT_LT(seconds, 15);  // the stall limit is 3 s
     EXPECT_EQ(service.requests().size(), 1u);  // the others wait for the end of the rest
-    EXPECT_NE(readFile(errFile).find("Failed to fetch map tile: Operation too slow."), std::string::npos)
+    EXPECT_NE(readFile(errFile).find("Failed to fetch map tile: the transfer stalled: less than 1024 bytes a second came for 3 s"), std::string::npos)
         << readFile(errFile);
     EXPECT_NE(readFile(outFile).find("Tile downloads rest for 10 s"), std::string::npos) << readFile(outFile);
 }

@@ -31,7 +31,8 @@ arrives. Routes of a service in trouble, each also under any path that begins wi
 body of LARGE_LENGTH bytes at full speed; /late/MS/REST answers /REST after MS milliseconds;
 /flaky/N/REST answers as /drip the first N requests of all /flaky routes the server reads and
 as /REST every later one; /chunked/LENGTH/SIZE 200 with LENGTH bytes of body sent in chunks of
-SIZE bytes (chunked transfer encoding). Anything else is 404.
+SIZE bytes (chunked transfer encoding); /slow-loop/MS 302 to itself after MS milliseconds.
+Anything else is 404.
 """
 
 import argparse
@@ -93,6 +94,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.move("/ok")
         elif path == "/loop":
             self.move("/loop")
+        elif path.startswith("/slow-loop/"):
+            millis, _ = self.split_number(path[len("/slow-loop/"):])
+            time.sleep(millis / 1000)
+            self.move(path)
         elif path == "/redirect-ftp":
             self.move("ftp://127.0.0.1:1/file")
         elif path == "/redirect-http":

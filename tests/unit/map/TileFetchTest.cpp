@@ -769,8 +769,8 @@ TEST_F(TileFetchTest, TilesAfterAPauseArriveFromAServiceThatForgetsIdleConnectio
 // tried.
 TEST_F(TileFetchTest, StalledServiceHoldsOneFrameAndThenRests) {
     ofHttpInternal::setStallLimit(1024, 1);
-    const std::string stalled = "[ error ] Failed to fetch map tile: Operation too slow. Less than 1024 bytes/sec "
-                                "transferred the last 1 seconds (tile 14/8534/5890)\n";
+    const std::string stalled = "[ error ] Failed to fetch map tile: the transfer stalled: less than 1024 bytes a "
+                                "second came for 1 s (tile 14/8534/5890)\n";
     const std::string rests = "[notice ] Tile downloads rest for 3 s after a transfer that timed out or whose "
                               "connection failed; the tiles still missing are asked for after the rest\n";
     for (const std::string base : {"/drip", "/headers-only", "/hang"}) {

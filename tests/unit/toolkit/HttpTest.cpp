@@ -323,9 +323,23 @@ TEST_F(HttpTest, StalledTransferEndsAtTheStallLimit) {
         EXPECT_LT(took.count(), 10);  // the stall limit is 1 s, the whole-transfer limit 15 s
         EXPECT_EQ(response.status, -1);
         EXPECT_EQ(response.outcome, ofHttpOutcome::TimedOut);
-        EXPECT_EQ(response.error, "Operation too slow. Less than 1024 bytes/sec transferred the last 1 seconds");
+        EXPECT_EQ(response.error, "the transfer stalled: less than 1024 bytes a second came for 1 s");
         EXPECT_EQ(response.data.size(), 0u);
     }
+}
+
+// A server that redirects to itself, each answer after a wait shorter than the stall limit: the
+// hops of one transfer are one stall, ended by the stall limit, not one wait each until the
+// redirect limit.
+TEST_F(HttpTest, SlowRedirectLoopEndsAtTheStallLimit) {
+    ofHttpInternal::setStallLimit(1024, 2);
+    const auto start = std::chrono::steady_clock::now();
+    const ofHttpResponse response = ofLoadURL(trusted->url("/slow-loop/700"));
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("/slow-loop/700: ended after %.2f s: %s\n", took.count(), response.error.c_str());
+    EXPECT_LT(took.count(), 5);  // ten hops of 0.7 s would take 7 s
+    EXPECT_EQ(response.outcome, ofHttpOutcome::TimedOut);
+    EXPECT_EQ(response.error, "the transfer stalled: less than 1024 bytes a second came for 2 s");
 }
 
 // What a caller that paces its requests learns of each way a transfer ends: only timeouts and
