@@ -42,6 +42,7 @@ CASES = {
     "silent": None,
     "first-2-drip": "/flaky/2/files/tiles",
     "late": "/late/1000/files/tiles",
+    "slow-redirects": "/slow-loop/1400",
     "large": "/large",
 }
 
