@@ -281,7 +281,7 @@ ofHttpOutcome outcomeOf(CURLcode result, const Transfer& transfer) {
     if (transfer.tooLarge) return ofHttpOutcome::TooLarge;
     if (transfer.stalled) return ofHttpOutcome::TimedOut;
     switch (result) {
-        case CURLE_OPERATION_TIMEDOUT:  // the connect and whole-transfer timeouts, and a stall
+        case CURLE_OPERATION_TIMEDOUT:  // the connect and whole-transfer timeouts
             return ofHttpOutcome::TimedOut;
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_RESOLVE_HOST:

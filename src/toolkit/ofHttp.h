@@ -1,9 +1,10 @@
 // Synchronous HTTP(S) GET through libcurl. Redirects are followed, to https addresses only;
 // the server's certificate and host name are verified. A body larger than the call's cap (16 MiB
 // unless the caller names one) stops the transfer as soon as it passes the cap. A connection (the
-// TLS handshake included) must be made within 5 s, a transfer that gets less than 1 KiB a second
-// for 3 s (a stall; once the answer has begun, the hops of its redirects count together) ends, and the whole transfer must end within 15 s, so no request can hold the
-// display for long. Each thread keeps its connections open for its next requests to the same
+// TLS handshake included) must be made within 5 s; once the request has gone, a transfer that
+// gets less than 1 KiB a second for 3 s (a stall, the hops of its redirects counted together)
+// ends, and the whole transfer must end within 15 s, so no request can hold the display for
+// long. Each thread keeps its connections open for its next requests to the same
 // server, but only for 3 s after their last use: a NAT or firewall that forgot an idle connection
 // drops its packets unanswered. A request that fails on a kept connection before any byte of the
 // answer comes is sent once more on a new connection, and gets that attempt's response: such a

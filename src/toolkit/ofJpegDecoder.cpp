@@ -90,7 +90,6 @@ public:
         while (info.output_scanline < info.output_height)
             jpeg_read_scanlines(&info, rows + info.output_scanline, info.output_height - info.output_scanline);
         jpeg_finish_decompress(&info);
-        stop.words[0] = '\0';
         return true;
     }
 
